@@ -1,0 +1,201 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/Assets.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scenes.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/System.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+// Layer 31 is reserved by nothing; names are the game's to set.
+class Layers {
+ public:
+  static int NameToLayer(std::string_view name);  // -1 when unknown
+  static std::string LayerToName(int layer);
+  static void SetName(int layer, std::string name);
+  static uint32_t Mask(std::initializer_list<std::string_view> names);
+};
+
+// The scene and component runtime: objects, components and their lifecycle, the frame loop,
+// time, routines and delayed calls, scenes, data assets and the random source.
+class Runtime {
+ public:
+  struct Options {
+    uint64_t seed = 12345;
+    std::filesystem::path assetRoot;  // empty: Paths::AssetRoot()
+  };
+  Runtime();
+  explicit Runtime(Options o);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  static Runtime& Current();
+  static Runtime* TryCurrent();
+
+  // --- objects ---
+  GameObject* CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
+  // Deferred to the end of the frame (or `delay` seconds of game time later).
+  void Destroy(GameObject* go, float delay = 0);
+  void Destroy(Component* c);
+  void DestroyImmediate(GameObject* go);
+  void DontDestroyOnLoad(GameObject* go);
+  int persistentSceneHandle() const { return 0; }
+
+  GameObject* Find(std::string_view name) const;  // active objects only
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (auto& s : objects_)
+      if (s.obj && !s.obj->destroyed_ && (includeInactive || s.obj->activeInHierarchy_))
+        if (auto* t = s.obj->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (auto& s : objects_)
+      if (s.obj && !s.obj->destroyed_ && (includeInactive || s.obj->activeInHierarchy_))
+        for (auto* t : s.obj->GetComponents<T>()) out.push_back(t);
+    return out;
+  }
+  size_t objectCount() const { return liveObjects_; }
+  std::vector<GameObject*> RootObjects() const;
+
+  // --- frame loop ---
+  void Step(float dt);
+  void RunFrames(int frames, float dt = 1.f / 60.f);
+  // Runs frames until pred holds or maxSeconds of game time passed; true when pred held.
+  bool RunUntil(const std::function<bool()>& pred, float maxSeconds, float dt = 1.f / 60.f);
+
+  TimeState& time() { return time_; }
+  Scheduler& scheduler() { return scheduler_; }
+  SceneManager& scenes() { return scenes_; }
+  Assets& assets() { return assets_; }
+  Random& random() { return random_; }
+
+  // --- systems ---
+  template <class T, class... A>
+  T* AddSystem(A&&... args) {
+    auto s = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = s.get();
+    systems_.push_back(std::move(s));
+    return raw;
+  }
+  template <class T>
+  T* GetSystem() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
+
+  // --- construction scopes: Awake/OnEnable wait until the outermost scope closes ---
+  void BeginConstruction() { ++constructDepth_; }
+  void EndConstruction();
+
+  // Runs one engine call, logging a failure instead of letting it escape the frame.
+  template <class F>
+  void Guard(const Component* c, const char* what, F&& f);
+
+  // Internal, for GameObject/Component/SceneManager.
+  Component* Attach(GameObject* go, std::unique_ptr<Component> c, uint8_t hooks);
+  void OnComponentEnabledChanged(Component* c);
+  void SetObjectActive(GameObject* go, bool on);
+  void DestroyAllExceptPersistent();
+  void SetActiveScene(int handle) { activeScene_ = handle; }
+  GameObject* LookupObject(SlotId id) const;
+  Component* LookupComponent(SlotId id) const;
+
+ private:
+  struct ObjSlot {
+    std::unique_ptr<GameObject> obj;
+    uint32_t gen = 1;
+  };
+  struct CompSlot {
+    Component* c = nullptr;
+    uint32_t gen = 1;
+  };
+
+  void Activate(GameObject* go);
+  void Deactivate(GameObject* go);
+  void AwakeAndEnable(Component* c);
+  void CallOnEnable(Component* c);
+  void CallOnDisable(Component* c);
+  void RunStartQueue();
+  void RunList(int which);
+  void ProcessDestruction();
+  void DestroyNow(GameObject* go);
+  void DestroyComponentNow(Component* c);
+  void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
+  void ReleaseComponent(Component* c);
+  void AddToLists(Component* c);
+  void RemoveFromLists(Component* c);
+  void CompactLists();
+
+  Options options_;
+  Runtime* previous_ = nullptr;
+  TimeState time_;
+  Random random_;
+  Assets assets_;
+  Scheduler scheduler_;
+  SceneManager scenes_;
+  std::vector<std::unique_ptr<System>> systems_;
+
+  std::vector<ObjSlot> objects_;
+  std::vector<uint32_t> freeObjects_;
+  std::vector<CompSlot> comps_;
+  std::vector<uint32_t> freeComps_;
+  size_t liveObjects_ = 0;
+
+  std::vector<Component*> lists_[3];  // Update, FixedUpdate, LateUpdate; null = removed
+  bool listsDirty_ = false;
+  std::vector<SlotId> startQueue_;
+  int constructDepth_ = 0;
+  std::vector<SlotId> deferred_;
+  std::vector<SlotId> destroyQueue_;
+  std::vector<SlotId> destroyComponentQueue_;
+  struct Delayed {
+    SlotId obj;
+    double due;
+  };
+  std::vector<Delayed> delayedDestroy_;
+  int activeScene_ = 1;
+  double fixedAccumulator_ = 0;
+};
+
+class ConstructionScope {
+ public:
+  explicit ConstructionScope(Runtime& rt) : rt_(rt) { rt_.BeginConstruction(); }
+  ~ConstructionScope() { rt_.EndConstruction(); }
+  ConstructionScope(const ConstructionScope&) = delete;
+  ConstructionScope& operator=(const ConstructionScope&) = delete;
+
+ private:
+  Runtime& rt_;
+};
+
+void LogComponentFailure(const Component* c, const char* what, const char* message);
+
+template <class F>
+void Runtime::Guard(const Component* c, const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    LogComponentFailure(c, what, e.what());
+  } catch (...) {
+    LogComponentFailure(c, what, "unknown failure");
+  }
+}
+
+}  // namespace engine
