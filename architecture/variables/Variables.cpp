@@ -1,0 +1,13 @@
+// The variable classes are header-only; this unit makes sure each header stands on its own.
+#include "architecture/variables/Array.h"
+#include "architecture/variables/Bool.h"
+#include "architecture/variables/BoolWithEvent.h"
+#include "architecture/variables/Float.h"
+#include "architecture/variables/Int.h"
+#include "architecture/variables/RuntimeDictionary.h"
+#include "architecture/variables/SerializedDictionary.h"
+#include "architecture/variables/String.h"
+#include "architecture/variables/Vector2Shared.h"
+#include "architecture/variables/Vector3Shared.h"
+#include "architecture/events/GameEventWithParam.h"
+#include "architecture/events/GameEventWithReturn.h"
