@@ -41,6 +41,11 @@ void Input::BeginFrame() {
     p.delta = Vec2(0);
   }
   for (auto& [n, b] : buttons_) b.down = b.up = false;
+  for (auto& [n, b] : keys_) b.down = b.up = false;
+  for (auto& [n, b] : padButtons_) b.down = b.up = false;
+  mouseDelta_ = Vec2(0);
+  mouseWheel_ = 0;
+  text_.clear();
 }
 
 void Input::PointerDown(int id, Vec2 pos) {
@@ -75,18 +80,73 @@ void Input::PointerUp(int id, Vec2 pos) {
 
 void Input::SetAxis(const std::string& name, float value) { axes_[name] = std::clamp(value, -1.f, 1.f); }
 
-void Input::SetButton(const std::string& name, bool held) {
-  auto& b = buttons_[name];
+void Input::SetEdge(std::unordered_map<std::string, Btn>& m, const std::string& name, bool held) {
+  auto& b = m[name];
   if (held && !b.held) b.down = true;
   if (!held && b.held) b.up = true;
   b.held = held;
 }
 
+void Input::SetButton(const std::string& name, bool held) { SetEdge(buttons_, name, held); }
+
 void Input::Reset() {
   pointers_.clear();
   axes_.clear();
   buttons_.clear();
+  keys_.clear();
+  padButtons_.clear();
+  padAxes_.clear();
+  gamepadConnected_ = false;
+  mousePosition_ = mouseDelta_ = Vec2(0);
+  mouseWheel_ = 0;
+  text_.clear();
   acceleration_ = Vec3(0);
+}
+
+namespace {
+template <class M>
+const auto* lookup(const M& m, const std::string& name) {
+  auto it = m.find(name);
+  return it == m.end() ? nullptr : &it->second;
+}
+}  // namespace
+
+void Input::SetKey(const std::string& name, bool held) { SetEdge(keys_, name, held); }
+bool Input::GetKey(const std::string& name) const {
+  auto* b = lookup(keys_, name);
+  return b && b->held;
+}
+bool Input::GetKeyDown(const std::string& name) const {
+  auto* b = lookup(keys_, name);
+  return b && b->down;
+}
+bool Input::GetKeyUp(const std::string& name) const {
+  auto* b = lookup(keys_, name);
+  return b && b->up;
+}
+void Input::ReleaseAllKeys() {
+  for (auto& [n, b] : keys_)
+    if (b.held) SetEdge(keys_, n, false);
+  for (auto& [n, b] : padButtons_)
+    if (b.held) SetEdge(padButtons_, n, false);
+}
+void Input::SetGamepadAxis(const std::string& name, float value) { padAxes_[name] = std::clamp(value, -1.f, 1.f); }
+float Input::GetGamepadAxis(const std::string& name) const {
+  auto* v = lookup(padAxes_, name);
+  return v ? *v : 0.f;
+}
+void Input::SetGamepadButton(const std::string& name, bool held) { SetEdge(padButtons_, name, held); }
+bool Input::GetGamepadButton(const std::string& name) const {
+  auto* b = lookup(padButtons_, name);
+  return b && b->held;
+}
+bool Input::GetGamepadButtonDown(const std::string& name) const {
+  auto* b = lookup(padButtons_, name);
+  return b && b->down;
+}
+void Input::CancelAllPointers() {
+  for (auto& p : pointers_)
+    if (p.phase != PointerPhase::Ended) p.phase = PointerPhase::Canceled;
 }
 
 }  // namespace engine

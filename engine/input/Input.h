@@ -9,7 +9,9 @@ namespace engine {
 
 enum class PointerPhase { Began, Moved, Stationary, Ended, Canceled };
 
-// One finger (or the mouse acting as one). Screen pixels, origin top-left, y down.
+// One finger (or the mouse acting as one). Screen pixels, origin top-left, y down. The window
+// backend gives the mouse id 0 (a pointer only while its left button is held) and each finger the
+// lowest free id from 1.
 struct Pointer {
   int id = 0;
   Vec2 position{0};
@@ -33,7 +35,7 @@ class Input {
   bool GetButtonDown(const std::string& name) const;  // pressed this frame
   bool GetButtonUp(const std::string& name) const;
 
-  Vec3 acceleration() const { return acceleration_; }  // zero where the device has none
+  Vec3 acceleration() const { return acceleration_; }  // in g; zero where the device has none
   Vec2 screenSize() const { return screenSize_; }
 
   // --- feeding (backend and tests) ---
@@ -49,13 +51,50 @@ class Input {
   void SetScreenSize(Vec2 s) { screenSize_ = s; }
   void Reset();
 
+  // --- raw devices: the window backend (or a test) sets these; InputMap turns them into the
+  // named axes and buttons. Keys are SDL scancode names ("W", "Left", "Space", "Left Shift");
+  // mouse buttons are "Mouse Left", "Mouse Right", "Mouse Middle". Gamepad axes and buttons use
+  // SDL's controller names ("leftx", "righty", "lefttrigger", "a", "start") and read -1..1.
+  void SetKey(const std::string& name, bool held);
+  bool GetKey(const std::string& name) const;
+  bool GetKeyDown(const std::string& name) const;
+  bool GetKeyUp(const std::string& name) const;
+  void ReleaseAllKeys();  // focus lost: nothing stays stuck down
+  void SetGamepadAxis(const std::string& name, float value);
+  float GetGamepadAxis(const std::string& name) const;
+  void SetGamepadButton(const std::string& name, bool held);
+  bool GetGamepadButton(const std::string& name) const;
+  bool GetGamepadButtonDown(const std::string& name) const;
+  void SetGamepadConnected(bool on) { gamepadConnected_ = on; }
+  bool gamepadConnected() const { return gamepadConnected_; }
+  // Mouse position in screen pixels and its movement this frame (with or without a button held).
+  void SetMousePosition(Vec2 p) { mousePosition_ = p; }
+  void AddMouseDelta(Vec2 d) { mouseDelta_ += d; }
+  void AddMouseWheel(float d) { mouseWheel_ += d; }
+  Vec2 mousePosition() const { return mousePosition_; }
+  Vec2 mouseDelta() const { return mouseDelta_; }
+  float mouseWheel() const { return mouseWheel_; }
+  // Text typed this frame (UTF-8), for text fields.
+  void AddText(const std::string& utf8) { text_ += utf8; }
+  const std::string& text() const { return text_; }
+  // Ends every pointer as canceled (window lost focus, touch device reset).
+  void CancelAllPointers();
+
  private:
   std::vector<Pointer> pointers_;
   std::unordered_map<std::string, float> axes_;
   struct Btn {
     bool held = false, down = false, up = false;
   };
+  static void SetEdge(std::unordered_map<std::string, Btn>& m, const std::string& name, bool held);
   std::unordered_map<std::string, Btn> buttons_;
+  std::unordered_map<std::string, Btn> keys_;
+  std::unordered_map<std::string, Btn> padButtons_;
+  std::unordered_map<std::string, float> padAxes_;
+  bool gamepadConnected_ = false;
+  Vec2 mousePosition_{0}, mouseDelta_{0};
+  float mouseWheel_ = 0;
+  std::string text_;
   Vec3 acceleration_{0};
   Vec2 screenSize_{1280, 720};
 };

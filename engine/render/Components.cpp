@@ -111,7 +111,9 @@ void RenderSettings::Reset() {
 }
 
 // --- RenderTexture ------------------------------------------------------------------------------
+void (*RenderTexture::releaseGpu)(RenderTexture&) = nullptr;
 RenderTexture::~RenderTexture() {
+  if (releaseGpu && (glFramebuffer || glDepth)) releaseGpu(*this);
   // The provider may have been replaced since (then the old texture went with it).
   if (id_ && owner_ == &TextureProvider::Get()) owner_->Destroy(id_);
 }

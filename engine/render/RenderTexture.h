@@ -8,7 +8,8 @@ class TextureProvider;
 
 // An offscreen colour target a camera renders into. textureId() is a texture of the installed
 // TextureProvider (a GL texture name when the renderer runs, usable as an ImGui texture id); it
-// is made on first use and re-made if the provider changed or the size did.
+// is made on first use and re-made if the provider changed or the size did. Rows run top-down like
+// every other texture of the game (draw it with uv (0,0) at the top-left).
 class RenderTexture {
  public:
   RenderTexture(int width, int height) : width_(width), height_(height) {}
@@ -23,10 +24,12 @@ class RenderTexture {
   // Frames this target was drawn into (the GL backend counts; headless stays 0).
   uint64_t renderedFrames = 0;
 
-  // GL backend state (framebuffer and depth buffer names); 0 when none.
+  // GL backend state (framebuffer, depth buffer and the colour texture they were made for).
   uint32_t glFramebuffer = 0;
   uint32_t glDepth = 0;
-  int glWidth = 0, glHeight = 0;
+  uint64_t glAttached = 0;
+  // Set by the GL backend so a target's framebuffer goes with it.
+  static void (*releaseGpu)(RenderTexture&);
 
  private:
   int width_, height_;

@@ -1,0 +1,327 @@
+#include "engine/render/FramePrep.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace engine::render {
+namespace {
+
+struct Frustum {
+  Vec4 planes[6];
+  explicit Frustum(const Mat4& m) {
+    // Rows of the matrix (glm is column-major).
+    Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes[0] = r3 + r0;
+    planes[1] = r3 - r0;
+    planes[2] = r3 + r1;
+    planes[3] = r3 - r1;
+    planes[4] = r3 + r2;
+    planes[5] = r3 - r2;
+    for (auto& p : planes) {
+      float l = glm::length(Vec3(p));
+      if (l > 0) p /= l;
+    }
+  }
+  bool Sphere(const Vec3& c, float r) const {
+    for (auto& p : planes)
+      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
+};
+
+float maxScale(const Mat4& m) {
+  return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
+
+Vec4 toVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+bool inMask(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && (mask >> layer) & 1u; }
+
+// Adds a camera-facing quad around `center`.
+void billboard(CameraPass& pass, const Vec3& center, Vec2 size, float angleDeg, const Vec4& color, float shape,
+               const Vec3& right, const Vec3& up) {
+  float a = glm::radians(angleDeg), c = std::cos(a), s = std::sin(a);
+  Vec3 rx = (right * c + up * s) * (size.x * 0.5f);
+  Vec3 uy = (up * c - right * s) * (size.y * 0.5f);
+  pass.quads.push_back({center - rx - uy, {0, 1}, color, shape});
+  pass.quads.push_back({center + rx - uy, {1, 1}, color, shape});
+  pass.quads.push_back({center + rx + uy, {1, 0}, color, shape});
+  pass.quads.push_back({center - rx + uy, {0, 0}, color, shape});
+}
+
+// A ribbon segment from a to b facing the camera, widths wa/wb, colours ca/cb.
+void ribbon(CameraPass& pass, const Vec3& a, const Vec3& b, float wa, float wb, const Vec4& ca, const Vec4& cb,
+            const Vec3& eye, bool ortho) {
+  Vec3 d = b - a;
+  if (glm::dot(d, d) < 1e-12f) return;
+  Vec3 view = ortho ? pass.forward : (a + b) * 0.5f - eye;
+  Vec3 side = glm::cross(d, view);
+  float l = glm::length(side);
+  if (l < 1e-8f) return;
+  side /= l;
+  // Square shape (0): ribbons are flat strips.
+  pass.quads.push_back({a - side * (wa * 0.5f), {0, 0}, ca, 0});
+  pass.quads.push_back({a + side * (wa * 0.5f), {1, 0}, ca, 0});
+  pass.quads.push_back({b + side * (wb * 0.5f), {1, 1}, cb, 0});
+  pass.quads.push_back({b - side * (wb * 0.5f), {0, 1}, cb, 0});
+}
+
+struct PendingQuads {
+  float depth;
+  uint64_t texture;
+  bool additive;
+  uint32_t first, count;  // in the unsorted quad list
+};
+
+void collectQuads(Runtime& rt, CameraPass& pass, FrameLists& out, std::vector<PendingQuads>& groups,
+                  std::vector<QuadVertex>& scratch) {
+  Camera& cam = *pass.camera;
+  uint32_t mask = cam.cullingMask;
+  Vec3 right = Vec3(glm::inverse(pass.view)[0]), up = Vec3(glm::inverse(pass.view)[1]);
+  const Vec3 eye = pass.position;
+  auto depthOf = [&](const Vec3& p) { return glm::dot(p - eye, pass.forward); };
+  auto begin = [&]() { return uint32_t(pass.quads.size() / 4); };
+  auto finish = [&](uint32_t first, float depth, uint64_t tex, bool additive) {
+    uint32_t n = begin() - first;
+    if (n) groups.push_back({depth, tex, additive, first, n});
+  };
+
+  for (auto* s : SpriteRenderer::All()) {
+    if (&s->runtime() != &rt || !inMask(mask, s->layer())) continue;
+    Vec3 p = s->transform().position();
+    uint32_t first = begin();
+    float shape = s->texture ? -1.f : float(int(s->shape));
+    Vec3 scale = s->transform().lossyScale();
+    Vec2 size = s->size * Vec2(scale.x, scale.y);
+    if (s->billboard) {
+      billboard(pass, p, size, s->angle, toVec4(s->color), shape, right, up);
+    } else {
+      Quat q = s->transform().rotation() * math::AngleAxis(s->angle, math::Forward());
+      billboard(pass, p, size, 0, toVec4(s->color), shape, q * math::Right(), q * math::Up());
+    }
+    finish(first, depthOf(p), s->texture, s->additive);
+  }
+
+  for (auto* ps : ParticleSystem::All()) {
+    if (&ps->runtime() != &rt || !inMask(mask, ps->layer()) || ps->particleCount() == 0) continue;
+    bool local = ps->simulationSpace == SimulationSpace::Local;
+    Mat4 world = local ? ps->transform().localToWorldMatrix() : Mat4(1);
+    float shape = ps->texture ? -1.f : float(int(ps->particleShape));
+    auto& parts = ps->particles();
+    out.particleCount += int(parts.size());
+    // Each particle is its own group so blended particles sort with everything else.
+    for (auto& p : parts) {
+      Vec3 wp = local ? Vec3(world * Vec4(p.position, 1)) : p.position;
+      uint32_t first = begin();
+      Vec4 col = toVec4(p.color);
+      if (ps->trails && p.trail.size() >= 2) {
+        size_t n = p.trail.size();
+        for (size_t i = 0; i + 1 < n; ++i) {
+          Vec3 a = local ? Vec3(world * Vec4(p.trail[i], 1)) : p.trail[i];
+          Vec3 b = local ? Vec3(world * Vec4(p.trail[i + 1], 1)) : p.trail[i + 1];
+          float ta = float(i) / float(n - 1), tb = float(i + 1) / float(n - 1);
+          ribbon(pass, a, b, ps->trailWidth * ta, ps->trailWidth * tb, Vec4(Vec3(col), col.a * ta),
+                 Vec4(Vec3(col), col.a * tb), eye, cam.orthographic);
+        }
+        finish(first, depthOf(wp), 0, ps->additive);
+        first = begin();
+      }
+      billboard(pass, wp, Vec2(p.size), p.rotation, col, shape, right, up);
+      finish(first, depthOf(wp), ps->texture, ps->additive);
+    }
+  }
+
+  for (auto* l : LineRenderer::All()) {
+    if (&l->runtime() != &rt || !inMask(mask, l->layer()) || l->positions.size() < 2) continue;
+    size_t n = l->positions.size();
+    uint32_t first = begin();
+    Vec3 mid(0);
+    Vec3 prev = l->WorldPoint(0);
+    for (size_t i = 1; i < n; ++i) {
+      Vec3 cur = l->WorldPoint(i);
+      float ta = float(i - 1) / float(n - 1), tb = float(i) / float(n - 1);
+      auto lerpC = [&](float t) {
+        return Vec4(math::Lerp(l->startColor.r, l->endColor.r, t), math::Lerp(l->startColor.g, l->endColor.g, t),
+                    math::Lerp(l->startColor.b, l->endColor.b, t), math::Lerp(l->startColor.a, l->endColor.a, t));
+      };
+      ribbon(pass, prev, cur, math::Lerp(l->startWidth, l->endWidth, ta), math::Lerp(l->startWidth, l->endWidth, tb),
+             lerpC(ta), lerpC(tb), eye, cam.orthographic);
+      mid += cur;
+      prev = cur;
+    }
+    finish(first, depthOf(mid / float(n - 1)), 0, l->additive);
+  }
+
+  // Blended groups far to near; additive ones after them (order does not matter for them).
+  std::stable_sort(groups.begin(), groups.end(), [](const PendingQuads& a, const PendingQuads& b) {
+    if (a.additive != b.additive) return !a.additive;
+    return a.depth > b.depth;
+  });
+  scratch.swap(pass.quads);
+  pass.quads.clear();
+  for (auto& g : groups) {
+    uint32_t first = uint32_t(pass.quads.size() / 4);
+    pass.quads.insert(pass.quads.end(), scratch.begin() + g.first * 4, scratch.begin() + (g.first + g.count) * 4);
+    if (!pass.batches.empty() && pass.batches.back().texture == g.texture && pass.batches.back().additive == g.additive)
+      pass.batches.back().quadCount += g.count;
+    else
+      pass.batches.push_back({g.texture, g.additive, first, g.count});
+  }
+  out.quadCount += int(pass.quads.size() / 4);
+}
+
+Mat4 lightMatrix(const Light& sun, const CameraPass& pass, float texels) {
+  Vec3 d = math::Normalized(sun.direction());
+  if (glm::dot(d, d) < 0.5f) d = {0, -1, 0};
+  float size = std::max(1.f, sun.shadowDistance);
+  Vec3 focus = pass.position + pass.forward * (size * 0.4f);
+  Vec3 up = std::abs(d.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  Mat4 view = glm::lookAtLH(Vec3(0), d, up);
+  // Snap the focus to whole shadow texels so the edges do not crawl as the camera moves.
+  Vec3 ls = Vec3(view * Vec4(focus, 1));
+  float texel = size / texels;
+  ls.x = std::floor(ls.x / texel) * texel;
+  ls.y = std::floor(ls.y / texel) * texel;
+  float h = size * 0.5f;
+  Mat4 proj = glm::orthoLH_NO(ls.x - h, ls.x + h, ls.y - h, ls.y + h, ls.z - 80.f, ls.z + 80.f);
+  return proj * view;
+}
+}  // namespace
+
+float BoundingRadius(const MeshShape& s) {
+  switch (s.kind) {
+    case MeshKind::Box: return glm::length(s.size * 0.5f);
+    case MeshKind::Sphere: return s.radius;
+    case MeshKind::Capsule: return std::max(s.radius, s.height * 0.5f);
+    case MeshKind::Cylinder:
+    case MeshKind::Cone: return std::sqrt(s.radius * s.radius + s.height * s.height * 0.25f);
+    case MeshKind::Plane: return glm::length(Vec2(s.size.x, s.size.z) * 0.5f);
+    case MeshKind::Quad: return glm::length(Vec2(s.size.x, s.size.y) * 0.5f);
+    case MeshKind::Torus: return s.radius + s.tubeRadius;
+  }
+  return 1.f;
+}
+
+void PrepareFrame(Runtime& rt, Vec2 screen, FrameLists& out) {
+  // Keep each pass's storage: resize, then clear contents.
+  std::vector<Camera*> cams;
+  for (auto* c : Camera::All())
+    if (&c->runtime() == &rt) cams.push_back(c);
+  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) {
+    if (bool(a->targetTexture) != bool(b->targetTexture)) return bool(a->targetTexture);
+    return a->depth < b->depth;
+  });
+  out.passes.resize(cams.size());
+  out.meshCount = out.quadCount = out.particleCount = 0;
+
+  Light* sun = Light::Sun();
+  if (sun && &sun->runtime() != &rt) sun = nullptr;
+  out.light.present = sun != nullptr;
+  if (sun) {
+    out.light.direction = math::Normalized(sun->direction());
+    out.light.color = {sun->color.r, sun->color.g, sun->color.b};
+    out.light.intensity = sun->intensity;
+  }
+
+  static thread_local std::vector<PendingQuads> groups;
+  static thread_local std::vector<QuadVertex> scratch;
+  for (size_t ci = 0; ci < cams.size(); ++ci) {
+    Camera* cam = cams[ci];
+    CameraPass& pass = out.passes[ci];
+    pass.camera = cam;
+    pass.target = cam->targetTexture.get();
+    pass.opaque.clear();
+    pass.transparent.clear();
+    pass.quads.clear();
+    pass.batches.clear();
+    pass.shadow.casters.clear();
+    pass.shadow.enabled = false;
+    Vec2 size;
+    if (pass.target) {
+      size = {float(pass.target->width()), float(pass.target->height())};
+      pass.viewport = {0, 0, size.x, size.y};
+    } else {
+      pass.viewport = {cam->rect.x * screen.x, cam->rect.y * screen.y, cam->rect.z * screen.x, cam->rect.w * screen.y};
+      size = {pass.viewport.z, pass.viewport.w};
+    }
+    float aspect = size.y > 0 ? size.x / size.y : 1.f;
+    pass.flipY = pass.target != nullptr;
+    pass.view = cam->viewMatrix();
+    pass.proj = cam->projectionMatrix(aspect);
+    if (pass.flipY) pass.proj = glm::scale(Mat4(1), Vec3(1, -1, 1)) * pass.proj;
+    pass.viewProj = pass.proj * pass.view;
+    pass.position = cam->transform().position();
+    pass.forward = math::Normalized(cam->transform().forward());
+    pass.clear = int(cam->clearFlags);
+    pass.background = cam->backgroundColor;
+
+    bool shadows = sun && sun->shadows != LightShadows::None && sun->shadowStrength > 0;
+    if (shadows) {
+      pass.shadow.enabled = true;
+      pass.shadow.viewProj = lightMatrix(*sun, pass, 2048.f);
+      pass.shadow.lightDir = out.light.direction;
+      pass.shadow.strength = std::clamp(sun->shadowStrength, 0.f, 1.f);
+      pass.shadow.soft = sun->shadows == LightShadows::Soft;
+      pass.shadow.bias = sun->shadowBias;
+    }
+    Frustum frustum(pass.viewProj);
+    Frustum lightFrustum(pass.shadow.viewProj);
+
+    for (auto* mr : MeshRenderer::All()) {
+      if (&mr->runtime() != &rt || !inMask(cam->cullingMask, mr->layer())) continue;
+      float opacity = mr->effectiveOpacity();
+      float dissolve = mr->dissolveAmount();
+      if (opacity <= 0.001f || dissolve >= 0.999f) continue;
+      Mat4 model = mr->worldMatrix();
+      Vec3 center = Vec3(model[3]);
+      float radius = BoundingRadius(mr->mesh) * maxScale(model);
+      bool visible = frustum.Sphere(center, radius);
+      bool caster = shadows && mr->castShadows && !mr->material.unlit && !mr->isTransparent() &&
+                    lightFrustum.Sphere(center, radius);
+      if (!visible && !caster) continue;
+      DrawItem it;
+      it.renderer = mr;
+      it.shape = mr->mesh;
+      it.model = model;
+      const Material& m = mr->material;
+      it.color = {m.color.r, m.color.g, m.color.b, opacity};
+      float e = m.emissionIntensity * mr->GetFloat("_EmissionStrength", 1.f);
+      it.emission = Vec3(m.emission.r, m.emission.g, m.emission.b) * e;
+      it.dissolve = dissolve;
+      it.smoothness = m.smoothness;
+      it.unlit = m.unlit;
+      it.receiveShadows = mr->receiveShadows;
+      it.additive = m.blend == BlendMode::Additive;
+      it.depth = glm::dot(center - pass.position, pass.forward);
+      if (caster) pass.shadow.casters.push_back(it);
+      if (!visible) continue;
+      ++out.meshCount;
+      if (mr->isTransparent())
+        pass.transparent.push_back(it);
+      else
+        pass.opaque.push_back(std::move(it));
+    }
+    // Opaque grouped by mesh so buffers switch rarely; transparent far to near.
+    std::sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+      if (a.shape.kind != b.shape.kind) return a.shape.kind < b.shape.kind;
+      return a.depth < b.depth;
+    });
+    std::sort(pass.transparent.begin(), pass.transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+
+    groups.clear();
+    collectQuads(rt, pass, out, groups, scratch);
+  }
+}
+
+}  // namespace engine::render

@@ -1,0 +1,672 @@
+// <epoxy/gl.h> has to come before any other GL header (the ImGui backend's included).
+#include <epoxy/gl.h>
+
+#include "engine/render/GLRenderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <unordered_map>
+
+#include <backends/imgui_impl_opengl3.h>
+#include <stb_image_write.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/imgui/ImGuiLayer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderTexture.h"
+
+namespace engine {
+namespace {
+
+constexpr int kShadowSize = 2048;
+
+const char* kMeshVS = R"(#version 330 core
+layout(location=0) in vec3 aPos;
+layout(location=1) in vec3 aNormal;
+layout(location=2) in vec2 aUV;
+uniform mat4 uModel, uViewProj, uLightVP;
+uniform mat3 uNormalMat;
+out vec3 vWorld; out vec3 vNormal; out vec4 vLight; out vec3 vLocal;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz; vNormal = uNormalMat * aNormal; vLight = uLightVP * w; vLocal = aPos;
+  gl_Position = uViewProj * w;
+})";
+
+const char* kMeshFS = R"(#version 330 core
+in vec3 vWorld; in vec3 vNormal; in vec4 vLight; in vec3 vLocal;
+out vec4 frag;
+uniform vec4 uColor; uniform vec3 uEmission; uniform float uDissolve, uSmooth;
+uniform int uUnlit, uReceive, uShadowOn, uSoft;
+uniform vec3 uLightDir, uLightColor, uAmbient, uCamPos;
+uniform sampler2DShadow uShadow; uniform float uShadowStrength, uBias, uTexel;
+uniform int uFog; uniform vec3 uFogColor; uniform vec2 uFogRange;
+float hash(vec3 p) { p = fract(p * 0.3183099 + 0.1); p *= 17.0; return fract(p.x * p.y * p.z * (p.x + p.y + p.z)); }
+float noise(vec3 x) {
+  vec3 i = floor(x); vec3 f = fract(x); f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(mix(hash(i), hash(i + vec3(1,0,0)), f.x), mix(hash(i + vec3(0,1,0)), hash(i + vec3(1,1,0)), f.x), f.y),
+             mix(mix(hash(i + vec3(0,0,1)), hash(i + vec3(1,0,1)), f.x), mix(hash(i + vec3(0,1,1)), hash(i + vec3(1,1,1)), f.x), f.y), f.z);
+}
+void main() {
+  vec3 emis = uEmission;
+  if (uDissolve > 0.0) {
+    float n = noise(vLocal * 5.0) * 0.7 + noise(vLocal * 13.0) * 0.3;
+    if (n < uDissolve) discard;
+    if (n < uDissolve + 0.05) emis += vec3(1.0, 0.55, 0.15) * 2.5;
+  }
+  if (uUnlit == 1) { frag = vec4(uColor.rgb + emis, uColor.a); return; }
+  vec3 N = normalize(vNormal);
+  if (!gl_FrontFacing) N = -N;
+  vec3 L = -uLightDir;
+  float ndl = max(dot(N, L), 0.0);
+  float lit = 1.0;
+  if (uShadowOn == 1 && uReceive == 1 && ndl > 0.0) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
+      float z = p.z - uBias * (1.0 + 3.0 * (1.0 - ndl));
+      float s = 0.0;
+      if (uSoft == 1) {
+        for (int y = -1; y <= 1; ++y)
+          for (int x = -1; x <= 1; ++x) s += texture(uShadow, vec3(p.xy + vec2(x, y) * uTexel * 1.2, z));
+        s /= 9.0;
+      } else {
+        s = texture(uShadow, vec3(p.xy, z));
+      }
+      lit = mix(1.0, s, uShadowStrength);
+    }
+  }
+  vec3 amb = uAmbient * mix(0.6, 1.0, N.y * 0.5 + 0.5);
+  vec3 V = normalize(uCamPos - vWorld);
+  vec3 H = normalize(L + V);
+  float spec = pow(max(dot(N, H), 0.0), mix(8.0, 96.0, uSmooth)) * uSmooth * 0.5 * step(0.0, ndl);
+  vec3 c = uColor.rgb * (amb + uLightColor * ndl * lit) + uLightColor * spec * lit * ndl + emis;
+  if (uFog == 1) {
+    float f = clamp((length(uCamPos - vWorld) - uFogRange.x) / max(0.01, uFogRange.y - uFogRange.x), 0.0, 1.0);
+    c = mix(c, uFogColor, f);
+  }
+  frag = vec4(c, uColor.a);
+})";
+
+const char* kShadowVS = R"(#version 330 core
+layout(location=0) in vec3 aPos;
+uniform mat4 uModel, uLightVP;
+void main() { gl_Position = uLightVP * uModel * vec4(aPos, 1.0); })";
+const char* kShadowFS = R"(#version 330 core
+void main() {})";
+
+const char* kSkyVS = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+  vNdc = p; gl_Position = vec4(p, 0.9999, 1.0);
+})";
+const char* kSkyFS = R"(#version 330 core
+in vec2 vNdc; out vec4 frag;
+uniform mat4 uInvViewProj; uniform vec3 uTop, uHorizon;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0); vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+  float t = clamp(d.y, -1.0, 1.0);
+  vec3 c = t >= 0.0 ? mix(uHorizon, uTop, pow(t, 0.6)) : uHorizon * mix(1.0, 0.75, clamp(-t * 3.0, 0.0, 1.0));
+  frag = vec4(c, 1.0);
+})";
+
+const char* kQuadVS = R"(#version 330 core
+layout(location=0) in vec3 aPos; layout(location=1) in vec2 aUV; layout(location=2) in vec4 aColor; layout(location=3) in float aShape;
+uniform mat4 uViewProj;
+out vec2 vUV; out vec4 vColor; flat out float vShape;
+void main() { vUV = aUV; vColor = aColor; vShape = aShape; gl_Position = uViewProj * vec4(aPos, 1.0); })";
+const char* kQuadFS = R"(#version 330 core
+in vec2 vUV; in vec4 vColor; flat in float vShape; out vec4 frag;
+uniform sampler2D uTex;
+void main() {
+  vec4 c = vColor;
+  if (vShape < -0.5) c *= texture(uTex, vUV);
+  else if (vShape > 0.5) {
+    float r = length(vUV * 2.0 - 1.0);
+    if (vShape < 1.5) c.a *= 1.0 - smoothstep(0.9, 1.0, r);
+    else if (vShape < 2.5) c.a *= pow(clamp(1.0 - r, 0.0, 1.0), 1.6);
+    else c.a *= smoothstep(0.62, 0.72, r) * (1.0 - smoothstep(0.9, 1.0, r));
+  }
+  if (c.a < 0.004) discard;
+  frag = c;
+})";
+
+GLuint compile(GLenum type, const char* src, std::string* err) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    if (err) *err = std::string("shader compile failed: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint program(const char* vs, const char* fs, std::string* err) {
+  GLuint v = compile(GL_VERTEX_SHADER, vs, err);
+  if (!v) return 0;
+  GLuint f = compile(GL_FRAGMENT_SHADER, fs, err);
+  if (!f) {
+    glDeleteShader(v);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    if (err) *err = std::string("shader link failed: ") + log;
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+// GL textures for the UI toolkit's images and the render targets; ids are GL texture names, so
+// they pass straight to ImGui as ImTextureID.
+class GLTextures : public TextureProvider {
+ public:
+  uint64_t Create(const ImageData& img) override {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    Upload(t, img);
+    return t;
+  }
+  void Update(uint64_t id, const ImageData& img) override {
+    if (id && glIsTexture(GLuint(id))) Upload(GLuint(id), img);
+  }
+  void Destroy(uint64_t id) override {
+    GLuint t = GLuint(id);
+    if (t) glDeleteTextures(1, &t);
+  }
+
+ private:
+  static void Upload(GLuint t, const ImageData& img) {
+    GLint prev = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &prev);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    int w = std::max(1, img.width), h = std::max(1, img.height);
+    const void* px = img.rgba.size() >= size_t(w) * h * 4 ? img.rgba.data() : nullptr;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, GLuint(prev));
+  }
+};
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+};
+
+struct ShapeHash {
+  size_t operator()(const MeshShape& s) const {
+    auto bits = [](float f) { uint32_t u; std::memcpy(&u, &f, 4); return size_t(u); };
+    size_t h = size_t(s.kind) * 1000003u;
+    for (float f : {s.size.x, s.size.y, s.size.z, s.radius, s.height, s.tubeRadius}) h = h * 31 + bits(f);
+    return h * 31 + size_t(s.segments) * 131 + size_t(s.rings);
+  }
+};
+
+void releaseTarget(RenderTexture& rt) {
+  if (rt.glFramebuffer) glDeleteFramebuffers(1, &rt.glFramebuffer);
+  if (rt.glDepth) glDeleteRenderbuffers(1, &rt.glDepth);
+  rt.glFramebuffer = rt.glDepth = 0;
+  rt.glAttached = 0;
+}
+
+struct MeshUniforms {
+  GLint model, viewProj, lightVP, normalMat, color, emission, dissolve, smooth, unlit, receive, shadowOn, soft, lightDir,
+      lightColor, ambient, camPos, shadow, shadowStrength, bias, texel, fog, fogColor, fogRange;
+};
+}  // namespace
+
+struct GLRenderer::Impl {
+  bool ready = false;
+  GLuint meshProg = 0, shadowProg = 0, skyProg = 0, quadProg = 0;
+  MeshUniforms mu{};
+  GLint shModel = -1, shLightVP = -1, skyInv = -1, skyTop = -1, skyHorizon = -1, quadVP = -1, quadTex = -1;
+  GLuint emptyVao = 0, quadVao = 0, quadVbo = 0, quadIbo = 0;
+  size_t quadCapacity = 0;
+  GLuint shadowFbo = 0, shadowTex = 0;
+  GLuint whiteTex = 0;
+  std::unordered_map<MeshShape, GpuMesh, ShapeHash> meshes;
+  render::FrameLists lists;
+  RenderStats stats;
+  bool imguiReady = false;
+
+  const GpuMesh& Mesh(const MeshShape& s) {
+    auto it = meshes.find(s);
+    if (it != meshes.end()) return it->second;
+    MeshData d = BuildMesh(s);
+    GpuMesh g;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * 4), d.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+    glBindVertexArray(0);
+    g.count = GLsizei(d.indices.size());
+    return meshes.emplace(s, g).first->second;
+  }
+
+  void EnsureQuadCapacity(size_t quads) {
+    if (quads <= quadCapacity) return;
+    quadCapacity = std::max<size_t>(quads, quadCapacity * 2 + 256);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quadCapacity * 4 * sizeof(render::QuadVertex)), nullptr, GL_STREAM_DRAW);
+    std::vector<uint32_t> idx(quadCapacity * 6);
+    for (size_t q = 0; q < quadCapacity; ++q) {
+      uint32_t b = uint32_t(q * 4);
+      uint32_t* o = &idx[q * 6];
+      o[0] = b; o[1] = b + 1; o[2] = b + 2; o[3] = b; o[4] = b + 2; o[5] = b + 3;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+  }
+
+  void BindTarget(const render::CameraPass& pass, Vec2 screen) {
+    if (pass.target) {
+      RenderTexture& t = *pass.target;
+      uint64_t tex = t.textureId();
+      if (!t.glFramebuffer || t.glAttached != tex) {
+        releaseTarget(t);
+        glGenFramebuffers(1, &t.glFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.glFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(tex), 0);
+        glGenRenderbuffers(1, &t.glDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.glDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t.width(), t.height());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.glDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+          Log::Errorf("render target {}x{} is incomplete; its camera draws nothing", t.width(), t.height());
+        t.glAttached = tex;
+      }
+      glBindFramebuffer(GL_FRAMEBUFFER, t.glFramebuffer);
+      t.renderedFrames++;
+    } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glViewport(GLint(pass.viewport.x), GLint(pass.viewport.y), GLsizei(pass.viewport.z), GLsizei(pass.viewport.w));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(GLint(pass.viewport.x), GLint(pass.viewport.y), GLsizei(pass.viewport.z), GLsizei(pass.viewport.w));
+    (void)screen;
+  }
+
+  void ShadowPass(const render::CameraPass& pass) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    // Back faces into the map: fewer self-shadowing stripes on lit faces.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_FRONT);
+    glUseProgram(shadowProg);
+    glUniformMatrix4fv(shLightVP, 1, GL_FALSE, &pass.shadow.viewProj[0][0]);
+    for (auto& it : pass.shadow.casters) {
+      const GpuMesh& m = Mesh(it.shape);
+      glUniformMatrix4fv(shModel, 1, GL_FALSE, &it.model[0][0]);
+      glBindVertexArray(m.vao);
+      glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+      stats.drawCalls++;
+    }
+    glCullFace(GL_BACK);
+    stats.shadowCasters += int(pass.shadow.casters.size());
+  }
+
+  void DrawMeshes(const render::CameraPass& pass, const std::vector<render::DrawItem>& items, bool blended) {
+    for (auto& it : items) {
+      if (blended) glBlendFunc(GL_SRC_ALPHA, it.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+      const GpuMesh& m = Mesh(it.shape);
+      glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+      glUniformMatrix4fv(mu.model, 1, GL_FALSE, &it.model[0][0]);
+      glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, &nm[0][0]);
+      glUniform4f(mu.color, it.color.r, it.color.g, it.color.b, it.color.a);
+      glUniform3f(mu.emission, it.emission.x, it.emission.y, it.emission.z);
+      glUniform1f(mu.dissolve, it.dissolve);
+      glUniform1f(mu.smooth, it.smoothness);
+      glUniform1i(mu.unlit, it.unlit ? 1 : 0);
+      glUniform1i(mu.receive, it.receiveShadows ? 1 : 0);
+      // Planes and quads are one-sided surfaces that should read from both sides.
+      bool twoSided = it.shape.kind == MeshKind::Plane || it.shape.kind == MeshKind::Quad || it.dissolve > 0;
+      if (twoSided) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
+      glBindVertexArray(m.vao);
+      glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+      stats.drawCalls++;
+    }
+  }
+
+  void CameraPass(const render::CameraPass& pass, Vec2 screen) {
+    if (pass.shadow.enabled) ShadowPass(pass);
+    BindTarget(pass, screen);
+    glDepthMask(GL_TRUE);
+    const Color& bg = pass.background;
+    switch (CameraClear(pass.clear)) {
+      case CameraClear::SolidColor:
+      case CameraClear::Sky:
+        glClearColor(bg.r, bg.g, bg.b, bg.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
+      case CameraClear::Nothing: break;
+    }
+    if (CameraClear(pass.clear) == CameraClear::Sky) {
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_BLEND);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(skyProg);
+      // The inverse of the pass's own matrix maps each fragment back to its view ray, flipped or not.
+      Mat4 inv = glm::inverse(pass.viewProj);
+      glUniformMatrix4fv(skyInv, 1, GL_FALSE, &inv[0][0]);
+      glUniform3f(skyTop, RenderSettings::skyTop.r, RenderSettings::skyTop.g, RenderSettings::skyTop.b);
+      glUniform3f(skyHorizon, RenderSettings::skyHorizon.r, RenderSettings::skyHorizon.g, RenderSettings::skyHorizon.b);
+      glBindVertexArray(emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      stats.drawCalls++;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes wind clockwise seen from outside; a flipped target mirrors that.
+    glFrontFace(pass.flipY ? GL_CCW : GL_CW);
+    glDisable(GL_BLEND);
+    glUseProgram(meshProg);
+    auto& L = lists.light;
+    Vec3 ld = L.present ? L.direction : Vec3(0.3f, -1.f, 0.4f);
+    ld = glm::normalize(ld);
+    Vec3 lc = L.present ? L.color * L.intensity : Vec3(0);
+    Color a = RenderSettings::ambientLight;
+    float ai = RenderSettings::ambientIntensity;
+    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, &pass.viewProj[0][0]);
+    glUniformMatrix4fv(mu.lightVP, 1, GL_FALSE, &pass.shadow.viewProj[0][0]);
+    glUniform3f(mu.lightDir, ld.x, ld.y, ld.z);
+    glUniform3f(mu.lightColor, lc.x, lc.y, lc.z);
+    glUniform3f(mu.ambient, a.r * ai, a.g * ai, a.b * ai);
+    glUniform3f(mu.camPos, pass.position.x, pass.position.y, pass.position.z);
+    glUniform1i(mu.shadowOn, pass.shadow.enabled ? 1 : 0);
+    glUniform1i(mu.soft, pass.shadow.soft ? 1 : 0);
+    glUniform1f(mu.shadowStrength, pass.shadow.strength);
+    glUniform1f(mu.bias, pass.shadow.bias);
+    glUniform1f(mu.texel, 1.f / kShadowSize);
+    glUniform1i(mu.fog, RenderSettings::fog ? 1 : 0);
+    glUniform3f(mu.fogColor, RenderSettings::fogColor.r, RenderSettings::fogColor.g, RenderSettings::fogColor.b);
+    glUniform2f(mu.fogRange, RenderSettings::fogStart, RenderSettings::fogEnd);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glUniform1i(mu.shadow, 1);
+    glActiveTexture(GL_TEXTURE0);
+
+    glDepthMask(GL_TRUE);
+    DrawMeshes(pass, pass.opaque, false);
+    if (!pass.transparent.empty()) {
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+      DrawMeshes(pass, pass.transparent, true);
+    }
+
+    if (!pass.batches.empty()) {
+      size_t quads = pass.quads.size() / 4;
+      EnsureQuadCapacity(quads);
+      glBindVertexArray(quadVao);
+      glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quadCapacity * 4 * sizeof(render::QuadVertex)), nullptr, GL_STREAM_DRAW);
+      glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(pass.quads.size() * sizeof(render::QuadVertex)), pass.quads.data());
+      glUseProgram(quadProg);
+      glUniformMatrix4fv(quadVP, 1, GL_FALSE, &pass.viewProj[0][0]);
+      glUniform1i(quadTex, 0);
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+      for (auto& b : pass.batches) {
+        glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        glBindTexture(GL_TEXTURE_2D, b.texture ? GLuint(b.texture) : whiteTex);
+        glDrawElements(GL_TRIANGLES, GLsizei(b.quadCount * 6), GL_UNSIGNED_INT,
+                       (void*)(uintptr_t(b.firstQuad) * 6 * sizeof(uint32_t)));
+        stats.drawCalls++;
+      }
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+  }
+};
+
+GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {}
+GLRenderer::~GLRenderer() {
+  if (impl_->ready) Shutdown();
+}
+bool GLRenderer::initialized() const { return impl_->ready; }
+const RenderStats& GLRenderer::stats() const { return impl_->stats; }
+
+bool GLRenderer::Init(std::string* error) {
+  Impl& I = *impl_;
+  if (I.ready) return true;
+  int version = epoxy_gl_version();
+  if (version < 33) {
+    if (error) *error = "OpenGL 3.3 is needed, the context offers " + std::to_string(version / 10) + "." + std::to_string(version % 10);
+    return false;
+  }
+  I.meshProg = program(kMeshVS, kMeshFS, error);
+  I.shadowProg = I.meshProg ? program(kShadowVS, kShadowFS, error) : 0;
+  I.skyProg = I.shadowProg ? program(kSkyVS, kSkyFS, error) : 0;
+  I.quadProg = I.skyProg ? program(kQuadVS, kQuadFS, error) : 0;
+  if (!I.quadProg) return false;
+  auto U = [&](const char* n) { return glGetUniformLocation(I.meshProg, n); };
+  I.mu = {U("uModel"), U("uViewProj"), U("uLightVP"), U("uNormalMat"), U("uColor"), U("uEmission"), U("uDissolve"),
+          U("uSmooth"), U("uUnlit"), U("uReceive"), U("uShadowOn"), U("uSoft"), U("uLightDir"), U("uLightColor"),
+          U("uAmbient"), U("uCamPos"), U("uShadow"), U("uShadowStrength"), U("uBias"), U("uTexel"), U("uFog"),
+          U("uFogColor"), U("uFogRange")};
+  I.shModel = glGetUniformLocation(I.shadowProg, "uModel");
+  I.shLightVP = glGetUniformLocation(I.shadowProg, "uLightVP");
+  I.skyInv = glGetUniformLocation(I.skyProg, "uInvViewProj");
+  I.skyTop = glGetUniformLocation(I.skyProg, "uTop");
+  I.skyHorizon = glGetUniformLocation(I.skyProg, "uHorizon");
+  I.quadVP = glGetUniformLocation(I.quadProg, "uViewProj");
+  I.quadTex = glGetUniformLocation(I.quadProg, "uTex");
+
+  glGenVertexArrays(1, &I.emptyVao);
+  glGenVertexArrays(1, &I.quadVao);
+  glBindVertexArray(I.quadVao);
+  glGenBuffers(1, &I.quadVbo);
+  glGenBuffers(1, &I.quadIbo);
+  glBindBuffer(GL_ARRAY_BUFFER, I.quadVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.quadIbo);
+  using QV = render::QuadVertex;
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QV), (void*)offsetof(QV, position));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QV), (void*)offsetof(QV, uv));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QV), (void*)offsetof(QV, color));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(QV), (void*)offsetof(QV, shape));
+  glBindVertexArray(0);
+  I.EnsureQuadCapacity(1024);
+
+  glGenTextures(1, &I.shadowTex);
+  glBindTexture(GL_TEXTURE_2D, I.shadowTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  float border[4] = {1, 1, 1, 1};
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &I.shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, I.shadowTex, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    if (error) *error = "the shadow map framebuffer is incomplete";
+    return false;
+  }
+
+  uint32_t white = 0xFFFFFFFFu;
+  glGenTextures(1, &I.whiteTex);
+  glBindTexture(GL_TEXTURE_2D, I.whiteTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
+  glBindTexture(GL_TEXTURE_2D, 0);
+
+  TextureProvider::Install(std::make_unique<GLTextures>());
+  RenderTexture::releaseGpu = &releaseTarget;
+
+  ImGui::SetCurrentContext(imgui::Context());
+  I.imguiReady = ImGui_ImplOpenGL3_Init("#version 330");
+  if (I.imguiReady) {
+    imgui::SetBackendNewFrame([] {
+      ImGui_ImplOpenGL3_NewFrame();
+      // Fonts added after start-up need their atlas uploaded again.
+      if (!ImGui::GetIO().Fonts->IsBuilt()) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+      }
+    });
+  } else {
+    Log::Error("the ImGui OpenGL backend did not start; the interface will not be drawn");
+  }
+  I.ready = true;
+  return true;
+}
+
+void GLRenderer::Shutdown() {
+  Impl& I = *impl_;
+  if (!I.ready) return;
+  if (I.imguiReady) {
+    imgui::SetBackendNewFrame(nullptr);
+    ImGui::SetCurrentContext(imgui::Context());
+    ImGui_ImplOpenGL3_Shutdown();
+    // The font atlas texture went with the backend; headless frames give it a stand-in id.
+    ImGui::GetIO().Fonts->SetTexID(ImTextureID{});
+    I.imguiReady = false;
+  }
+  TextureProvider::Install(nullptr);
+  RenderTexture::releaseGpu = nullptr;
+  for (auto& [s, m] : I.meshes) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  I.meshes.clear();
+  for (GLuint p : {I.meshProg, I.shadowProg, I.skyProg, I.quadProg}) glDeleteProgram(p);
+  glDeleteVertexArrays(1, &I.emptyVao);
+  glDeleteVertexArrays(1, &I.quadVao);
+  glDeleteBuffers(1, &I.quadVbo);
+  glDeleteBuffers(1, &I.quadIbo);
+  glDeleteFramebuffers(1, &I.shadowFbo);
+  glDeleteTextures(1, &I.shadowTex);
+  glDeleteTextures(1, &I.whiteTex);
+  I.quadCapacity = 0;
+  I.ready = false;
+}
+
+void GLRenderer::Render(Runtime& rt, Vec2 drawable) {
+  Impl& I = *impl_;
+  if (!I.ready) return;
+  using clock = std::chrono::steady_clock;
+  auto t0 = clock::now();
+  render::PrepareFrame(rt, drawable, I.lists);
+  auto t1 = clock::now();
+  I.stats = {};
+  for (auto& pass : I.lists.passes) I.CameraPass(pass, drawable);
+  if (I.lists.passes.empty()) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, GLsizei(drawable.x), GLsizei(drawable.y));
+    glClearColor(0.08f, 0.08f, 0.1f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, GLsizei(drawable.x), GLsizei(drawable.y));
+  if (I.imguiReady)
+    if (ImDrawData* dd = imgui::DrawData(); dd && dd->Valid) {
+      ImGui::SetCurrentContext(imgui::Context());
+      ImGui_ImplOpenGL3_RenderDrawData(dd);
+    }
+  auto t2 = clock::now();
+  I.stats.passes = int(I.lists.passes.size());
+  I.stats.meshes = I.lists.meshCount;
+  I.stats.quads = I.lists.quadCount;
+  I.stats.particles = I.lists.particleCount;
+  I.stats.prepareMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+  I.stats.submitMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
+}
+
+bool GLRenderer::ReadPixels(int w, int h, ImageData& out) const {
+  if (!impl_->ready || w <= 0 || h <= 0) return false;
+  out.width = w;
+  out.height = h;
+  out.rgba.assign(size_t(w) * h * 4, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  if (glGetError() != GL_NO_ERROR) return false;
+  // GL reads bottom-up; images here run top-down.
+  std::vector<uint8_t> row(size_t(w) * 4);
+  for (int y = 0; y < h / 2; ++y) {
+    uint8_t* a = &out.rgba[size_t(y) * w * 4];
+    uint8_t* b = &out.rgba[size_t(h - 1 - y) * w * 4];
+    std::memcpy(row.data(), a, row.size());
+    std::memcpy(a, b, row.size());
+    std::memcpy(b, row.data(), row.size());
+  }
+  // The window has no use for alpha; keep the picture opaque.
+  for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+  return true;
+}
+
+bool WritePng(const std::filesystem::path& file, const ImageData& img, std::string* error) {
+  if (img.width <= 0 || img.height <= 0 || img.rgba.size() < size_t(img.width) * img.height * 4) {
+    if (error) *error = "no image to write";
+    return false;
+  }
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (!stbi_write_png(file.string().c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4)) {
+    if (error) *error = "cannot write " + file.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine
