@@ -1,0 +1,89 @@
+#pragma once
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// The key-value preference store: one SQLite file, prefs.db, holding integers, floats and texts
+// under case-sensitive keys. Other tools read the file, so its table is plain:
+//   prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL CHECK(type IN ('int','float','text')), value)
+//
+// Every value is cached in memory when the store opens, so reads never touch the disk. Writes go
+// into a transaction that stays open; Flush() commits it, which is what makes writes durable.
+// A process killed at any moment keeps exactly the state of some flush.
+//
+// Nothing here throws. A file that is not a database is moved aside and replaced by a fresh one;
+// a folder that can't be written gives an in-memory store for the run. A failed flush keeps the
+// values and the next flush writes them again; the failure is logged once per failing streak.
+class PrefStore {
+ public:
+  using Value = std::variant<int, float, std::string>;
+
+  // <dir>/prefs.db; the folder is created when missing.
+  static std::unique_ptr<PrefStore> Open(const std::filesystem::path& dir);
+  // A store that lives only as long as the object: tests, and the fallback when the disk fails.
+  static std::unique_ptr<PrefStore> InMemory();
+
+  ~PrefStore();  // flushes
+  PrefStore(const PrefStore&) = delete;
+  PrefStore& operator=(const PrefStore&) = delete;
+
+  bool HasKey(const std::string& key) const { return cache_.count(key) > 0; }
+  // A key that is absent, or holds another type, answers the default.
+  int GetInt(const std::string& key, int defaultValue = 0) const;
+  float GetFloat(const std::string& key, float defaultValue = 0) const;
+  std::string GetString(const std::string& key, const std::string& defaultValue = {}) const;
+  // Typed view of a value; null when absent or of another type.
+  const Value* Find(const std::string& key) const;
+
+  void SetInt(const std::string& key, int value) { Write(key, value); }
+  void SetFloat(const std::string& key, float value) { Write(key, value); }
+  void SetString(const std::string& key, std::string value) { Write(key, std::move(value)); }
+
+  // Commits every write since the last successful flush. False when that failed; the values stay
+  // in memory and are written again by the next flush.
+  bool Flush();
+
+  // True when the values reach a file; false for the in-memory store (by choice or fallback).
+  bool persistent() const { return persistent_; }
+  const std::filesystem::path& file() const { return file_; }
+  // Keys written since the last successful flush.
+  size_t unflushedCount() const { return dirty_.size(); }
+  size_t size() const { return cache_.size(); }
+  // The open connection, for diagnostics and tests (PRAGMAs, fault injection).
+  sqlite3* connection() const { return db_; }
+
+ private:
+  PrefStore() = default;
+  // 0 on success, else an SQLite result code with `error` filled in.
+  int OpenFile(const std::filesystem::path& file, std::string& error);
+  int OpenMemoryDb(std::string& error);
+  int Prepare(std::string& error);
+  void Close();
+
+  void Write(const std::string& key, Value v);
+  bool Upsert(const std::string& key, const Value& v);
+  bool BeginAndReplay();
+  bool Exec(const char* sql);
+  void ReportFailure(const char* what);
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  bool persistent_ = false;
+  bool txnOpen_ = false;
+  bool txnStale_ = false;  // the open transaction missed a write; rebuild it before committing
+  bool failing_ = false;   // logged once until a flush succeeds again
+  std::filesystem::path file_;
+  std::unordered_map<std::string, Value> cache_;
+  std::unordered_set<std::string> dirty_;
+};
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#include "preferences/PreferenceHandler.h"
+
+#include <cctype>
+#include <climits>
+
+#include "engine/core/Log.h"
+#include "engine/storage/Prefs.h"
+
+using engine::Prefs;
+
+int IntPreference::Get() const { return Prefs::Store().GetInt(key, defaultValue); }
+void IntPreference::Set(int value) const { Prefs::Store().SetInt(key, value); }
+
+float FloatPreference::Get() const { return Prefs::Store().GetFloat(key, defaultValue); }
+void FloatPreference::Set(float value) const { Prefs::Store().SetFloat(key, value); }
+
+bool BoolPreference::Get() const { return Prefs::Store().GetInt(key, defaultValue ? 1 : 0) == 1; }
+void BoolPreference::Set(bool value) const { Prefs::Store().SetInt(key, value ? 1 : 0); }
+
+std::string TextPreference::Get() const { return Prefs::Store().GetString(key, defaultValue); }
+void TextPreference::Set(const std::string& value) const { Prefs::Store().SetString(key, value); }
+
+bool PreferenceHandler::SavePrefs() { return Prefs::Store().Flush(); }
+
+bool PreferenceHandler::HasKey(const std::string& key) { return Prefs::Store().HasKey(key); }
+int PreferenceHandler::GetInt(const std::string& key, int defaultValue) { return Prefs::Store().GetInt(key, defaultValue); }
+void PreferenceHandler::SetInt(const std::string& key, int value) { Prefs::Store().SetInt(key, value); }
+float PreferenceHandler::GetFloat(const std::string& key, float defaultValue) {
+  return Prefs::Store().GetFloat(key, defaultValue);
+}
+void PreferenceHandler::SetFloat(const std::string& key, float value) { Prefs::Store().SetFloat(key, value); }
+std::string PreferenceHandler::GetString(const std::string& key, const std::string& defaultValue) {
+  return Prefs::Store().GetString(key, defaultValue);
+}
+void PreferenceHandler::SetString(const std::string& key, const std::string& value) {
+  Prefs::Store().SetString(key, value);
+}
+
+std::optional<int> PreferenceHandler::ParseDecimalInt(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  size_t b = 0, e = text.size();
+  while (b < e && blank(text[b])) ++b;
+  while (e > b && blank(text[e - 1])) --e;
+  bool negative = false;
+  if (b < e && (text[b] == '+' || text[b] == '-')) negative = text[b++] == '-';
+  if (b == e) return std::nullopt;
+  long long v = 0;
+  for (size_t i = b; i < e; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    v = v * 10 + (text[i] - '0');
+    if (v > 1LL + INT_MAX) return std::nullopt;
+  }
+  if (negative) v = -v;
+  if (v < INT_MIN || v > INT_MAX) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+bool PreferenceHandler::ApplyRemoteConfig(const RemoteValue& remoteValue) {
+  auto fetch = [&](const char* key, const char* fallback) {
+    std::optional<std::string> v = remoteValue ? remoteValue(key) : std::nullopt;
+    return v ? *v : std::string(fallback);
+  };
+  bool all = true;
+
+  std::string adsDelay = fetch("AdsDelay", "20");
+  if (auto n = ParseDecimalInt(adsDelay)) {
+    AdsDelay = *n;
+  } else {
+    all = false;
+    engine::Log::Errorf("[RemoteConfig] \"AdsDelay\" is not a decimal integer: \"{}\"; AdsDelay stays {}", adsDelay,
+                        AdsDelay.Get());
+  }
+
+  std::string ortho = fetch("IsCameraOrtho", "0");
+  if (auto n = ParseDecimalInt(ortho)) {
+    IsCameraOrtho = *n == 1;
+  } else {
+    all = false;
+    engine::Log::Errorf("[RemoteConfig] \"IsCameraOrtho\" is not a decimal integer: \"{}\"; IsCameraOrtho stays {}",
+                        ortho, IsCameraOrtho.Get() ? "true" : "false");
+  }
+  return all;
+}
