@@ -1,0 +1,87 @@
+#pragma once
+// The ad lifecycle steps reported as design events "AdNetwork:" + text.
+#include <string>
+
+enum class AdsAnalyticsEvents {
+  Initializing = 0,
+  Initialized = 1,
+  LoadInterstitialAd = 2,
+  LoadInterstitialAdAtLoadingScreen = 3,
+  LoadVideoAd = 4,
+  LoadRewardedAd = 5,
+  InterstitialAdLoaded = 6,
+  InterstitialAdLoadedAtLoadingScreen = 7,
+  VideoAdLoaded = 8,
+  RewardedAdLoaded = 9,
+  ShowInterstitialAd = 10,
+  ShowInterstitialAdAtLoadingScreen = 11,
+  ShowVideoAd = 12,
+  ShowRewardedAd = 13,
+  InterstitialAdWillDisplay = 14,
+  InterstitialAdWillDisplayAtLoadingScreen = 15,
+  VideoAdWillDisplay = 16,
+  RewardedAdWillDisplay = 17,
+  InterstitialAdDisplayed = 18,
+  InterstitialAdDisplayedAtLoadingScreen = 19,
+  VideoAdDisplayed = 20,
+  RewardedAdDisplayed = 21,
+  InterstitialAdNoInventory = 22,
+  InterstitialAdNoInventoryAtLoadingScreen = 23,
+  VideoAdNoInventory = 24,
+  RewardedAdNoInventory = 25,
+  RewardedAdStarted = 26,
+  RewardedAdReward = 27,
+  InterstitialAdClicked = 28,
+  InterstitialAdClickedAtLoadingScreen = 29,
+  VideoAdClicked = 30,
+  RewardedAdClicked = 31,
+  InterstitialAdClosed = 32,
+  InterstitialAdClosedAtLoadingScreen = 33,
+  VideoAdClosed = 34,
+  RewardedAdClosed = 35,
+  AdaptersInitialized = 36,
+  AdaptersNotInitialized = 37,
+  InterstitialAdPaidEvent = 38,
+  RewardedAdPaidEvent = 39,
+  InterstitialAd_AtLoadingScreen_PaidEvent = 40,
+  AppOpenAd_Load = 41,
+  AppOpenAd_Show = 42,
+  AppOpenAd_Loaded = 43,
+  AppOpenAd_WillDisplay = 44,
+  AppOpenAd_DidDisplay = 45,
+  AppOpenAd_DidRecordImpression = 46,
+  AppOpenAd_PaidEvent = 47,
+  AppOpenAd_NoInventory = 48,
+  AppOpenAd_Closed = 49,
+  AppOpenAd_Clicked = 50,
+  AppOpenAd_FailToShow = 51,
+  BannerAd_Load = 52,
+  BannerAd_Show = 53,
+  BannerAd_Loaded = 54,
+  BannerAd_PaidEvent = 55,
+  BannerAd_NoInventory = 56,
+  BannerAd_Closed = 57,
+  BannerAd_Clicked = 58,
+  BannerAd_FailToShow = 59,
+  Iad_RequestNoResponse = 60,
+  Rad_RequestNoResponse = 61,
+  iad_ServiceNotIntialized = 62,
+  iad_AlreadyRequestInProcess = 63,
+  iad_AlreadyLoaded = 64,
+  rad_ServiceNotIntialized = 65,
+  rad_AlreadyRequestInProcess = 66,
+  rad_AlreadyLoaded = 67,
+  iad_show_NotLoaded = 68,
+  rad_show_NotLoaded = 69,
+  iAdOnLoadingRequest = 70,
+  iAdOnLoadingDisplayed = 71
+};
+
+// The text of a step ("rAd:Request"); empty for values outside the table.
+const char* AdsAnalyticsText(AdsAnalyticsEvents log);
+
+struct AdsAnalyticsHelper {
+  // Sends "AdNetwork:" + the text of `log`; values above 71 send nothing.
+  static void LogLifecycle(AdsAnalyticsEvents log);
+  static void LogLifecycleText(const std::string& log);
+};

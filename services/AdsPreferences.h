@@ -1,0 +1,5 @@
+#pragma once
+namespace services {
+// The NoAds preference equals 1: interstitials are neither loaded nor shown.
+bool NoAdsActive();
+}  // namespace services

@@ -1,0 +1,92 @@
+#include "services/ServicesSystem.h"
+
+#include <chrono>
+
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Runtime.h"
+#include "services/AdService.h"
+#include "services/AnalyticsService.h"
+#include "services/DeviceReachability.h"
+#include "services/JsonlAnalyticsService.h"
+#include "services/LocalAdNetwork.h"
+
+namespace services {
+namespace {
+double WallSeconds() {
+  using namespace std::chrono;
+  static const auto start = steady_clock::now();
+  return duration<double>(steady_clock::now() - start).count();
+}
+}  // namespace
+
+ServicesSystem::ServicesSystem(engine::Runtime& rt) : rt_(rt) {
+  rt.scenes().AddSceneLoadedListener([](const std::string&) {
+    if (auto* a = Analytics()) a->Flush();
+  });
+}
+
+ServicesSystem::~ServicesSystem() {
+  if (auto* a = Analytics()) a->Flush();
+}
+
+void ServicesSystem::AfterUpdate() {
+  if (auto* ads = Ads()) ads->Tick(rt_.time().unscaledTime);
+}
+
+void ServicesSystem::EndFrame() {
+  // The wall clock bounds how stale the file gets; the simulated clock keeps headless runs,
+  // which outpace the wall clock, flushing at the same rate of game time.
+  if (auto* a = Analytics()) a->Tick(rt_.time().frameCount, std::max(WallSeconds(), rt_.time().realtimeSinceStartup));
+}
+
+int ParseCommandLineOption(int argc, char** argv, int i, ServicesOptions& o, std::string& error) {
+  std::string a = argv[i];
+  if (a == "--offline") {
+    o.offline = true;
+    return 1;
+  }
+  std::string value;
+  int used = 0;
+  if (a == "--ads") {
+    if (i + 1 >= argc) {
+      error = "--ads needs a value: local, nofill or off";
+      return -1;
+    }
+    value = argv[i + 1];
+    used = 2;
+  } else if (a.rfind("--ads=", 0) == 0) {
+    value = a.substr(6);
+    used = 1;
+  } else {
+    return 0;
+  }
+  AdsMode m;
+  if (!ParseAdsMode(value, m)) {
+    error = "--ads must be local, nofill or off, not '" + value + "'";
+    return -1;
+  }
+  o.adsMode = value;
+  return used;
+}
+
+void Install(engine::Runtime& rt, const ServicesOptions& o) {
+  if (rt.GetSystem<ServicesSystem>()) return;
+  auto data = engine::Paths::DataDir();
+  if (!Analytics()) {
+    JsonlAnalyticsService::Options ao;
+    ao.dataDir = data;
+    ao.assetRoot = rt.assets().root();
+    SetAnalytics(std::make_shared<JsonlAnalyticsService>(ao));
+  }
+  if (!Ads()) {
+    AdsSettings s = AdsSettings::Load(rt.assets().root(), data);
+    if (!o.adsMode.empty()) ParseAdsMode(o.adsMode, s.mode);
+    s.interactive = o.interactive;
+    SetAds(std::make_shared<LocalAdNetwork>(s, data / "ads_consent.json"));
+  }
+  if (o.offline) DeviceReachability::Set(NetworkReachability::NotReachable);
+  rt.AddSystem<ServicesSystem>(rt);
+}
+
+}  // namespace services

@@ -1,0 +1,36 @@
+#pragma once
+// Plugs the analytics and ad services into a runtime's frame loop: their timers, notifications
+// and flushes all happen here, on the main thread. Install() builds the default services.
+#include <string>
+
+#include "engine/core/System.h"
+
+namespace engine { class Runtime; }
+
+namespace services {
+
+struct ServicesOptions {
+  std::string adsMode;   // "local", "nofill", "off"; empty: as the settings files say
+  bool offline = false;  // the device reports no internet reachability
+  bool interactive = false;  // a person watches: ads wait for their close button
+};
+
+class ServicesSystem : public engine::System {
+ public:
+  explicit ServicesSystem(engine::Runtime& rt);
+  ~ServicesSystem() override;
+  void AfterUpdate() override;
+  void EndFrame() override;
+
+ private:
+  engine::Runtime& rt_;
+};
+
+// Parses one command-line option of this module ("--ads MODE", "--offline"); returns how many
+// arguments it used (0: not ours), or -1 with `error` set for a bad value.
+int ParseCommandLineOption(int argc, char** argv, int i, ServicesOptions& o, std::string& error);
+// The JSON Lines analytics service and the local ad network under the user data folder, plus
+// the frame hook. Safe to call once per runtime.
+void Install(engine::Runtime& rt, const ServicesOptions& o);
+
+}  // namespace services
