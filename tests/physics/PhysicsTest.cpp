@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Runtime.h"
+#include "engine/physics/Physics.h"
+
+using namespace engine;
+
+namespace {
+
+// Counts callbacks per kind and remembers who they named.
+struct Contacts : Component {
+  std::vector<std::string> log;
+  int enters = 0, stays = 0, exits = 0, hits = 0;
+  Collision last;
+  void OnTriggerEnter(Collider& o) override { ++enters; log.push_back("enter " + o.name()); }
+  void OnTriggerStay(Collider&) override { ++stays; }
+  void OnTriggerExit(Collider& o) override { ++exits; log.push_back("exit " + o.name()); }
+  void OnCollisionEnter(const Collision& c) override {
+    ++hits;
+    last = c;
+    log.push_back("hit " + c.gameObject->name());
+  }
+};
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  PhysicsTest() {
+    rt.time().fixedDeltaTime = 1.f / 50.f;
+    world = rt.AddSystem<PhysicsWorld>();
+  }
+  GameObject* Box(const char* name, Vec3 pos, Vec3 size, bool trigger = false) {
+    auto* go = rt.CreateObject(name);
+    go->transform().SetPosition(pos);
+    go->AddComponent<BoxCollider>(size, trigger);
+    return go;
+  }
+  // A kinematic ball moved by the test, one fixed step per frame.
+  GameObject* MovingBall(const char* name, Vec3 pos, float r = 0.25f) {
+    auto* go = rt.CreateObject(name);
+    go->transform().SetPosition(pos);
+    go->AddComponent<SphereCollider>(r);
+    go->AddComponent<Rigidbody>()->SetKinematic(true);
+    return go;
+  }
+  void Step(int n = 1) { rt.RunFrames(n, 1.f / 50.f); }
+
+  Runtime rt;
+  PhysicsWorld* world;
+};
+
+TEST_F(PhysicsTest, TriggerReportsEnterStayExitToBothSidesIncludingOnDisable) {
+  auto* zone = Box("zone", {0, 0, 0}, {2, 2, 2}, true);
+  auto* zoneLog = zone->AddComponent<Contacts>();
+  auto* ball = MovingBall("ball", {-3, 0, 0});
+  auto* ballLog = ball->AddComponent<Contacts>();
+
+  // 0.1 m per step through a 2 m box with a 0.25 m ball: touching from x = -1.25 to 1.25.
+  int enterStep = -1, exitStep = -1;
+  for (int i = 1; i <= 60; ++i) {
+    ball->transform().SetPosition({-3 + 0.1f * i, 0, 0});
+    Step();
+    if (zoneLog->enters == 1 && enterStep < 0) enterStep = i;
+    if (zoneLog->exits == 1 && exitStep < 0) exitStep = i;
+  }
+  EXPECT_EQ(enterStep, 18);  // x = -1.2
+  EXPECT_EQ(exitStep, 43);   // x = 1.3
+  EXPECT_EQ(zoneLog->stays, exitStep - enterStep - 1);
+  EXPECT_EQ(zoneLog->log, (std::vector<std::string>{"enter ball", "exit ball"}));
+  EXPECT_EQ(ballLog->log, (std::vector<std::string>{"enter zone", "exit zone"}));
+
+  // Leaving also happens when a collider stops existing in the world, without waiting for a step.
+  struct Case {
+    const char* what;
+    std::function<void(GameObject*)> leave;
+    std::function<void(GameObject*)> restore;
+  };
+  std::vector<Case> cases = {
+      {"collider disabled", [](GameObject* b) { b->GetComponent<SphereCollider>()->SetEnabled(false); },
+       [](GameObject* b) { b->GetComponent<SphereCollider>()->SetEnabled(true); }},
+      {"trigger disabled", [&](GameObject*) { zone->GetComponent<BoxCollider>()->SetEnabled(false); },
+       [&](GameObject*) { zone->GetComponent<BoxCollider>()->SetEnabled(true); }},
+      {"object deactivated", [](GameObject* b) { b->SetActive(false); }, [](GameObject* b) { b->SetActive(true); }},
+      {"object destroyed", [&](GameObject* b) { rt.DestroyImmediate(b); }, nullptr},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ball->transform().SetPosition({0, 0, 0});
+    Step();
+    zoneLog->log.clear();
+    c.leave(ball);
+    EXPECT_EQ(zoneLog->log, (std::vector<std::string>{"exit ball"}));
+    Step(3);
+    EXPECT_EQ(zoneLog->log.size(), 1u) << "no further callbacks while gone";
+    if (c.restore) {
+      c.restore(ball);
+      Step();
+      EXPECT_EQ(zoneLog->log.back(), "enter ball") << "comes back in once restored";
+      ball->transform().SetPosition({-3, 0, 0});
+      Step();
+    }
+  }
+}
+
+TEST_F(PhysicsTest, IgnoredPairNeverReportsWhileOthersDo) {
+  auto* floor = Box("floor", {0, -0.5f, 0}, {20, 1, 20});
+  auto* floorLog = floor->AddComponent<Contacts>();
+  auto* zone = Box("zone", {0, 1, 0}, {6, 2, 6}, true);
+  auto* zoneLog = zone->AddComponent<Contacts>();
+
+  auto drop = [&](const char* name, float x) {
+    auto* go = rt.CreateObject(name);
+    go->transform().SetPosition({x, 3, 0});
+    go->AddComponent<SphereCollider>(0.25f);
+    go->AddComponent<Rigidbody>();
+    go->AddComponent<Contacts>();
+    return go;
+  };
+  auto* kept = drop("kept", -1);
+  auto* ignored = drop("ignored", 1);
+  world->IgnoreCollision(*ignored->GetComponent<SphereCollider>(), *floor->GetComponent<BoxCollider>());
+  world->IgnoreCollision(*ignored->GetComponent<SphereCollider>(), *zone->GetComponent<BoxCollider>());
+  Step(100);
+
+  EXPECT_EQ(ignored->GetComponent<Contacts>()->log, std::vector<std::string>{});
+  EXPECT_LT(ignored->transform().position().y, -5.f) << "fell through the floor it ignores";
+  EXPECT_EQ(kept->GetComponent<Contacts>()->log, (std::vector<std::string>{"enter zone", "hit floor"}));
+  EXPECT_NEAR(kept->transform().position().y, 0.25f, 0.03f);
+  EXPECT_EQ(floorLog->log, (std::vector<std::string>{"hit kept"}));
+  EXPECT_EQ(zoneLog->log, (std::vector<std::string>{"enter kept"}));
+  const Collision& c = kept->GetComponent<Contacts>()->last;
+  EXPECT_EQ(c.collider, floor->GetComponent<BoxCollider>());
+  EXPECT_NEAR(c.normal.y, 1.f, 1e-3f);
+  EXPECT_LT(c.relativeVelocity.y, -5.f) << "falling at impact";
+  EXPECT_GT(c.impulse.y, 0.f);
+}
+
+TEST_F(PhysicsTest, RaycastHonoursLayerMaskDistanceAndBadInput) {
+  Layers::SetName(8, "PhysTestNear");
+  Layers::SetName(9, "PhysTestFar");
+  auto* nearWall = Box("near", {0, 0, 5}, {4, 4, 1});
+  nearWall->SetLayer(8);
+  auto* farWall = Box("far", {0, 0, 10}, {4, 4, 1});
+  farWall->SetLayer(9);
+  Box("sensor", {0, 0, 2}, {4, 4, 1}, true)->SetLayer(9);
+  Step();
+
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.gameObject(), nearWall) << "first solid hit; triggers are skipped";
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+  EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -1.f, 1e-3f);
+
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 2}, hit, 100, Layers::Mask({"PhysTestFar"})));
+  EXPECT_EQ(hit.gameObject(), farWall) << "the mask skips the near wall";
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 4.4f)) << "short of the near wall";
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, Physics::AllLayers, QueryTriggerInteraction::Collide));
+  EXPECT_EQ(hit.gameObject()->name(), "sensor");
+
+  struct Bad {
+    Vec3 dir;
+    float dist;
+  };
+  for (Bad b : {Bad{{0, 0, 1}, -1.f}, Bad{{0, 0, 1}, std::nanf("")}, Bad{{0, 0, 0}, 10.f},
+                Bad{{0, std::nanf(""), 1}, 10.f}})
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, b.dir, hit, b.dist)) << b.dist;
+  EXPECT_FALSE(Physics::CheckSphere({0, 0, 5}, -1.f));
+  EXPECT_FALSE(Physics::CheckSphere({0, 0, 5}, std::nanf("")));
+}
+
+TEST_F(PhysicsTest, CheckSphereIgnoresTriggersAndSeparatedShapes) {
+  Layers::SetName(6, "PhysTestGround");
+  Box("ground", {0, -0.5f, 0}, {10, 1, 10})->SetLayer(6);
+  Box("pickup", {5, 0.5f, 5}, {1, 1, 1}, true)->SetLayer(6);
+  Step();
+  uint32_t ground = Layers::Mask({"PhysTestGround"});
+  EXPECT_TRUE(Physics::CheckSphere({0, 0.1f, 0}, 0.28f, ground));
+  EXPECT_FALSE(Physics::CheckSphere({0, 0.6f, 0}, 0.28f, ground)) << "0.32 m above the ground";
+  EXPECT_FALSE(Physics::CheckSphere({0, 0.1f, 0}, 0.28f, 1u << 3)) << "other layers only";
+  EXPECT_FALSE(Physics::CheckSphere({5, 1.2f, 5}, 0.28f, ground)) << "inside only the trigger";
+  EXPECT_TRUE(Physics::CheckSphere({5, 1.2f, 5}, 0.28f, ground, QueryTriggerInteraction::Collide));
+  EXPECT_EQ(Physics::OverlapSphere({5, 0.2f, 5}, 0.5f, ground).size(), 1u);
+}
+
+TEST_F(PhysicsTest, CharacterBodyStopsAtWallsSlidesAndStaysGrounded) {
+  Box("floor", {0, -0.5f, 0}, {40, 1, 40});
+  Box("wall", {3, 1, 0}, {1, 2, 14});  // face at x = 2.5
+  Box("step", {-3, 0.1f, 0}, {2, 0.2f, 10});  // 0.2 m high, top at 0.2
+  auto* go = rt.CreateObject("player");
+  go->transform().SetPosition({0, 0.5f, 0});
+  auto* cc = go->AddComponent<CharacterController>();
+  cc->radius = 0.3f;
+  cc->height = 1.8f;
+  cc->SetCenter({0, 0.9f, 0});
+
+  // Gravity pushes it onto the floor and it stays there, grounded.
+  for (int i = 0; i < 60; ++i) {
+    cc->Move({0, -2.f / 50.f, 0});
+    Step();
+  }
+  EXPECT_TRUE(cc->isGrounded());
+  EXPECT_NEAR(go->transform().position().y, 0.f, 0.05f);
+
+  // Walking diagonally into the wall: stops at it, keeps sliding along it, stays on the floor.
+  for (int i = 0; i < 100; ++i) {
+    cc->Move(Vec3(0.1f, -0.04f, 0.05f));
+    Step();
+    ASSERT_TRUE(cc->isGrounded()) << i;
+  }
+  Vec3 p = go->transform().position();
+  EXPECT_NEAR(p.x, 2.5f - 0.3f, 0.05f) << "radius away from the wall face";
+  EXPECT_NEAR(p.z, 5.f, 0.05f) << "slid along the wall";
+  EXPECT_NEAR(p.y, 0.f, 0.05f);
+  EXPECT_TRUE(cc->collisionFlags() & kCollisionSides);
+
+  // Walking over a low step climbs it.
+  go->transform().SetPosition({0, 0, 0});
+  for (int i = 0; i < 30; ++i) cc->Move({-0.1f, -0.04f, 0});
+  EXPECT_NEAR(go->transform().position().y, 0.2f, 0.05f);
+  EXPECT_TRUE(cc->isGrounded());
+
+  // A dropped ball hits the character body and reports it.
+  auto* ball = rt.CreateObject("ball");
+  ball->transform().SetPosition(go->transform().position() + Vec3(0, 3, 0));
+  ball->AddComponent<SphereCollider>(0.2f);
+  ball->AddComponent<Rigidbody>();
+  auto* log = ball->AddComponent<Contacts>();
+  Step(60);
+  ASSERT_FALSE(log->log.empty());
+  EXPECT_EQ(log->log.front(), "hit player");
+}
+
+}  // namespace
