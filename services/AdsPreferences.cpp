@@ -1,7 +1,7 @@
 #include "services/AdsPreferences.h"
 
-#include "engine/storage/Prefs.h"
+#include "preferences/PreferenceHandler.h"
 
 namespace services {
-bool NoAdsActive() { return engine::Prefs::Store().GetInt("NoAds", 0) == 1; }
+bool NoAdsActive() { return PreferenceHandler::NoAds == 1; }
 }  // namespace services

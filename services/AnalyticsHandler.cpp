@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "services/AnalyticsService.h"
-#include "services/RemoteConfigPreferences.h"
+#include "preferences/PreferenceHandler.h"
 
 using services::Analytics;
 
@@ -55,24 +55,14 @@ void AnalyticsHandler::LogAdEvent(AdAction action, AdType type, const std::strin
 
 void AnalyticsHandler::Log(const std::string& log) { engine::Log::Info(log); }
 
-bool AnalyticsHandler::ParseDecimal(const std::string& text, int& out) {
-  const char* b = text.data();
-  const char* e = b + text.size();
-  if (b != e && *b == '+') ++b;
-  if (b == e) return false;
-  int v = 0;
-  auto [p, ec] = std::from_chars(b, e, v);
-  if (ec != std::errc() || p != e) return false;
-  out = v;
-  return true;
-}
-
 void AnalyticsHandler::RemoteConfigsUpdated() {
   auto list = OnRemoteConfigsLoaded_Event.Snapshot();
   for (auto& h : *list) h();
+  // Missing keys fall back to "20" and "0"; a value that is not a decimal integer leaves its
+  // preference as it was (logged) and never stops the other from being stored.
   auto* s = Analytics();
-  std::string adsDelay = s ? s->GetRemoteConfigsValueAsString("AdsDelay", "20") : "20";
-  std::string ortho = s ? s->GetRemoteConfigsValueAsString("IsCameraOrtho", "0") : "0";
-  services::ApplyRemoteConfigPreferences(adsDelay, ortho);
+  PreferenceHandler::ApplyRemoteConfig([s](const std::string& key) -> std::optional<std::string> {
+    return s ? s->FindRemoteConfigsValue(key) : std::nullopt;
+  });
   engine::Log::Info("Analytics: remote configuration event handled");
 }

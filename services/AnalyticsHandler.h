@@ -25,6 +25,4 @@ class AnalyticsHandler : public engine::Component {
 
   // The handler run each time the service reports updated remote configuration.
   static void RemoteConfigsUpdated();
-  // Strict decimal integer (optional sign, digits only, 32-bit); false otherwise.
-  static bool ParseDecimal(const std::string& text, int& out);
 };

@@ -99,6 +99,13 @@ std::string AnalyticsService::GetRemoteConfigsValueAsString(const std::string& k
   return it == remote_.end() ? defaultValue : it->second;
 }
 
+std::optional<std::string> AnalyticsService::FindRemoteConfigsValue(const std::string& key) const {
+  if (!remoteReady_) return std::nullopt;
+  auto it = remote_.find(key);
+  if (it == remote_.end()) return std::nullopt;
+  return it->second;
+}
+
 Record AnalyticsService::Begin(const char* kind) const {
   Record r;
   r["ts"] = NowMs();
@@ -163,6 +170,11 @@ void AnalyticsService::ReportAdRevenue(const AdRevenue& a) {
   r["placement"] = a.placement;
   r["source"] = a.source;
   Emit(std::move(r));
+}
+
+void MemoryAnalyticsService::Emit(Record record) {
+  records.push_back(std::move(record));
+  gameTimes.push_back(engine::Runtime::TryCurrent() ? engine::Time::time() : 0.0);
 }
 
 std::vector<Record> MemoryAnalyticsService::OfKind(const std::string& kind) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -49,6 +50,8 @@ class AnalyticsService {
                   AdError noAdReason = AdError::None);
   bool IsRemoteConfigsReady() const { return remoteReady_; }
   std::string GetRemoteConfigsValueAsString(const std::string& key, const std::string& defaultValue) const;
+  // The delivered value, or nothing when that key was not delivered.
+  std::optional<std::string> FindRemoteConfigsValue(const std::string& key) const;
   BaseArchitecture::Events::InvocationList<void()> OnRemoteConfigsUpdated;
 
   // --- mobile analytics ---
@@ -81,14 +84,18 @@ class AnalyticsService {
 class MemoryAnalyticsService : public AnalyticsService {
  public:
   std::vector<Record> records;
+  std::vector<double> gameTimes;  // the game clock when each record was made
   std::map<std::string, std::string> remote;
   // Records of one kind ("design", "progression", "resource", "ad", "event", "revenue").
   std::vector<Record> OfKind(const std::string& kind) const;
   std::vector<std::string> DesignIds() const;
-  void Clear() { records.clear(); }
+  void Clear() {
+    records.clear();
+    gameTimes.clear();
+  }
 
  protected:
-  void Emit(Record record) override { records.push_back(std::move(record)); }
+  void Emit(Record record) override;
   std::map<std::string, std::string> LoadRemoteConfig() override { return remote; }
 };
 
