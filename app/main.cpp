@@ -1,13 +1,137 @@
-#include <cstdio>
+#include <SDL.h>
 
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "app/Options.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/InputMap.h"
+#include "engine/window/Platform.h"
+#include "scenes/SceneRegistry.h"
+
+namespace {
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (auto& n : v) s += (s.empty() ? "" : ", ") + n;
+  return s.empty() ? "none" : s;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  engine::Paths::SetExecutablePath(argv[0]);
-  engine::Runtime rt;
-  rt.RunFrames(60);
-  engine::Log::Infof("headless runtime ran {} frames ({:.2f} s of game time)", rt.time().frameCount, rt.time().time);
-  return 0;
+  app::Options& options = app::Options::Registry();
+  app::AddStandardOptions(options);
+  app::ParsedOptions opt;
+  std::string error;
+  std::string program = argc > 0 ? argv[0] : "blastara";
+  if (!options.Parse(argc, argv, opt, &error)) {
+    std::fprintf(stderr, "%s\n\n%s", error.c_str(), options.Usage(program).c_str());
+    return 2;
+  }
+  if (opt.Has("help")) {
+    std::fputs(options.Usage(program).c_str(), stdout);
+    return 0;
+  }
+
+  engine::Paths::SetExecutablePath(program);
+  if (opt.Has("data-dir")) engine::Paths::SetDataDir(opt.Get("data-dir"));
+
+  engine::Runtime::Options ro;
+  ro.seed = uint64_t(opt.GetInt("seed", int64_t(ro.seed)));
+  engine::Runtime rt(ro);
+  scenes::RegisterAll(rt);
+
+  std::string scene = opt.Get("scene");
+  auto names = rt.scenes().Names();
+  if (!scene.empty() && !rt.scenes().Has(scene)) {
+    std::fprintf(stderr, "unknown scene '%s' (registered: %s)\n", scene.c_str(), joined(names).c_str());
+    return 2;
+  }
+  if (scene.empty() && !names.empty()) scene = names.front();
+
+  const bool wantScreenshot = opt.Has("screenshot");
+  bool headless = opt.Has("headless");
+  engine::WindowSystem* window = nullptr;
+  engine::InputMap map = engine::InputMap::LoadDefault();
+  if (!headless) {
+    std::string detail;
+    engine::DisplayKind kind = engine::ProbeDisplay(&detail);
+    if (kind == engine::DisplayKind::None) {
+      std::printf("no display (%s): running headless\n", detail.c_str());
+      headless = true;
+    } else if (kind == engine::DisplayKind::Offscreen && !wantScreenshot) {
+      std::printf("no visible display (SDL video driver '%s'): running headless\n", detail.c_str());
+      headless = true;
+    } else {
+      engine::WindowOptions wo;
+      wo.width = int(opt.GetInt("width", 1280));
+      wo.height = int(opt.GetInt("height", 720));
+      wo.fullscreen = opt.Has("fullscreen");
+      wo.vsync = !opt.Has("no-vsync");
+      std::unique_ptr<engine::Window> w;
+      std::unique_ptr<engine::GLRenderer> r;
+      if (!engine::OpenWindow(wo, w, r, &error)) {
+        std::printf("%s: running headless\n", error.c_str());
+        headless = true;
+      } else {
+        window = rt.AddSystem<engine::WindowSystem>(std::move(w), std::move(r), map);
+      }
+    }
+  }
+  engine::Application::isHeadless = headless;
+  if (headless) rt.AddSystem<engine::HeadlessSystem>(map);
+
+  if (!scene.empty()) rt.scenes().LoadSceneNow(scene);
+
+  const int target = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
+  const bool fixedStep = headless || opt.Has("frames");
+  long long frames = opt.GetInt("frames", headless ? 600 : 0);
+  const float fixedDt = 1.f / 60.f;
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  auto start = last;
+  long long ran = 0;
+  while (!engine::Application::quitRequested && (frames == 0 || ran < frames)) {
+    if (window && wantScreenshot && frames > 0 && ran == frames - 1) window->RequestScreenshot(opt.Get("screenshot"));
+    float dt = fixedDt;
+    if (!fixedStep) {
+      // Honour the target frame rate: sleep off what is left of this frame's share.
+      int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : target;
+      auto budget = std::chrono::duration<double>(1.0 / fps);
+      auto now = clock::now();
+      if (now - last < budget) std::this_thread::sleep_for(budget - (now - last));
+      now = clock::now();
+      dt = float(std::chrono::duration<double>(now - last).count());
+      last = now;
+    }
+    rt.Step(dt);
+    ++ran;
+  }
+  double wall = std::chrono::duration<double>(clock::now() - start).count();
+
+  int status = 0;
+  std::string backend = window ? "window (" + window->window().glVersion() + ")" : "headless";
+  std::printf("ran %lld frames (%.2f s of game time, %.1f frames per second) of scene '%s' on %s; %zu objects\n", ran,
+              rt.time().time, wall > 0 ? double(ran) / wall : 0.0, rt.scenes().activeSceneName().c_str(), backend.c_str(),
+              rt.objectCount());
+  if (wantScreenshot) {
+    if (!window) {
+      std::fprintf(stderr, "screenshot %s not written: it needs a window with OpenGL\n", opt.Get("screenshot").c_str());
+      status = 1;
+    } else if (window->screenshotsWritten() == 0) {
+      std::fprintf(stderr, "screenshot %s not written%s%s\n", opt.Get("screenshot").c_str(),
+                   window->screenshotError().empty() ? " (no frames ran)" : ": ",
+                   window->screenshotError().c_str());
+      status = 1;
+    } else {
+      std::printf("wrote screenshot %s\n", opt.Get("screenshot").c_str());
+    }
+  }
+  return status;
 }

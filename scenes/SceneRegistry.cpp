@@ -1,7 +1,10 @@
 #include "scenes/SceneRegistry.h"
 
 #include "engine/core/Runtime.h"
+#include "scenes/demos/RenderDemo.h"
 
 namespace scenes {
-void RegisterAll(engine::Runtime& rt) {}
+void RegisterAll(engine::Runtime& rt) {
+  RegisterRenderDemo(rt);
+}
 }  // namespace scenes

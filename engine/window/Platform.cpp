@@ -78,17 +78,20 @@ void WindowSystem::Render() {
   window_->Swap();
 }
 
-std::unique_ptr<WindowSystem> CreateWindowSystem(const WindowOptions& o, InputMap map, std::string* error) {
+bool OpenWindow(const WindowOptions& o, std::unique_ptr<Window>& window, std::unique_ptr<GLRenderer>& renderer,
+                std::string* error) {
   auto w = Window::Create(o, error);
-  if (!w) return nullptr;
+  if (!w) return false;
   auto r = std::make_unique<GLRenderer>();
   std::string why;
   if (!r->Init(&why)) {
     if (error) *error = "the renderer could not start on OpenGL " + std::to_string(Window::kGLMajor) + "." +
                         std::to_string(Window::kGLMinor) + " core: " + why;
-    return nullptr;
+    return false;
   }
-  return std::make_unique<WindowSystem>(std::move(w), std::move(r), std::move(map));
+  window = std::move(w);
+  renderer = std::move(r);
+  return true;
 }
 
 }  // namespace engine

@@ -65,8 +65,9 @@ class WindowSystem : public System {
   int screenshotsWritten_ = 0;
 };
 
-// Opens the window and starts the renderer; null with the reason when either fails (the caller
-// then runs headless).
-std::unique_ptr<WindowSystem> CreateWindowSystem(const WindowOptions& o, InputMap map, std::string* error);
+// Opens the window and starts the renderer on it; false with the reason when either fails (the
+// caller then runs headless). Hand both to rt.AddSystem<WindowSystem>(window, renderer, map).
+bool OpenWindow(const WindowOptions& o, std::unique_ptr<Window>& window, std::unique_ptr<GLRenderer>& renderer,
+                std::string* error);
 
 }  // namespace engine
