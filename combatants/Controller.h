@@ -1,0 +1,44 @@
+#pragma once
+#include <memory>
+
+#include "bombs/BombTypes.h"
+#include "engine/core/Component.h"
+
+class InteractionHandler;
+class HealthManager;
+class WeaponController;
+class IceCubeVfx;
+class SoundMetaData;
+
+// The base of every combatant (the human player, bots, onboarding bots): the hit entry points
+// that bombs and bullets call, freezing, the bomb-burst counters and the health a killer regains.
+class Controller : public engine::Component {
+ public:
+  bool isKilled = false;
+  InteractionHandler* MyInteractionHandler = nullptr;
+  HealthManager* myHealthManager = nullptr;
+  WeaponController* myWeaponController = nullptr;
+  std::shared_ptr<SoundMetaData> soundData;
+  bool isFreeze = false;
+  IceCubeVfx* iceCubeVfx = nullptr;
+  int bombsToEquip = 1;
+  int casheBombsEquip = 0;
+  int healthRegeneratePercentage = 0;
+
+  Controller();
+
+  virtual void OnHealthCollected(int healAmount) = 0;
+  virtual void OnWeaponEquiped(BombTypes bombType) = 0;
+  virtual void OnExplosiveBombHit(float damage, bool bullet, Controller* bombOwner) = 0;
+  // The base body freezes: FreezeCharacter, disarm, and (re)schedule "UnFreezeCharacter".
+  virtual void OnIceBombHit(float damage, float freezeTime, Controller* bombOwner);
+  virtual void OnDisableWeapon() = 0;
+  virtual void FreezeCharacter() = 0;
+  virtual void UnFreezeCharacter() = 0;
+
+  bool IsWeaponEquiped() const;
+  void MoreBombsToEquip(int amount) { bombsToEquip = amount; }
+  void SetHealthRegeneratePercentage(int percentage) { healthRegeneratePercentage = percentage; }
+  void RegenerateHealth();
+  void ApplyHealthAbility() { RegenerateHealth(); }
+};
