@@ -13,6 +13,7 @@
 #include "engine/input/InputMap.h"
 #include "engine/window/Platform.h"
 #include "scenes/SceneRegistry.h"
+#include "services/ServicesSystem.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ std::string joined(const std::vector<std::string>& v) {
 int main(int argc, char** argv) {
   app::Options& options = app::Options::Registry();
   app::AddStandardOptions(options);
+  options.Add({"ads", "MODE", "ad network: local, nofill (never fills) or off", services::CheckAdsMode});
+  options.Add({"offline", "", "the device reports no internet connection", nullptr});
   app::ParsedOptions opt;
   std::string error;
   std::string program = argc > 0 ? argv[0] : "blastara";
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
   }
   engine::Application::isHeadless = headless;
   if (headless) rt.AddSystem<engine::HeadlessSystem>(map);
+  services::Install(rt, {opt.Get("ads"), opt.Has("offline"), /*interactive=*/!headless});
 
   if (!scene.empty()) rt.scenes().LoadSceneNow(scene);
 

@@ -40,34 +40,9 @@ void ServicesSystem::EndFrame() {
   if (auto* a = Analytics()) a->Tick(rt_.time().frameCount, std::max(WallSeconds(), rt_.time().realtimeSinceStartup));
 }
 
-int ParseCommandLineOption(int argc, char** argv, int i, ServicesOptions& o, std::string& error) {
-  std::string a = argv[i];
-  if (a == "--offline") {
-    o.offline = true;
-    return 1;
-  }
-  std::string value;
-  int used = 0;
-  if (a == "--ads") {
-    if (i + 1 >= argc) {
-      error = "--ads needs a value: local, nofill or off";
-      return -1;
-    }
-    value = argv[i + 1];
-    used = 2;
-  } else if (a.rfind("--ads=", 0) == 0) {
-    value = a.substr(6);
-    used = 1;
-  } else {
-    return 0;
-  }
+std::string CheckAdsMode(const std::string& value) {
   AdsMode m;
-  if (!ParseAdsMode(value, m)) {
-    error = "--ads must be local, nofill or off, not '" + value + "'";
-    return -1;
-  }
-  o.adsMode = value;
-  return used;
+  return ParseAdsMode(value, m) ? "" : "must be local, nofill or off";
 }
 
 void Install(engine::Runtime& rt, const ServicesOptions& o) {

@@ -26,9 +26,8 @@ class ServicesSystem : public engine::System {
   engine::Runtime& rt_;
 };
 
-// Parses one command-line option of this module ("--ads MODE", "--offline"); returns how many
-// arguments it used (0: not ours), or -1 with `error` set for a bad value.
-int ParseCommandLineOption(int argc, char** argv, int i, ServicesOptions& o, std::string& error);
+// The check of the --ads value: empty when it is local, nofill or off, else the reason.
+std::string CheckAdsMode(const std::string& value);
 // The JSON Lines analytics service and the local ad network under the user data folder, plus
 // the frame hook. Safe to call once per runtime.
 void Install(engine::Runtime& rt, const ServicesOptions& o);

@@ -316,23 +316,9 @@ TEST(AdsSettingsTest, UserOverrideAppliesAndBadFilesAreReportedWithTheirPath) {
   EXPECT_FLOAT_EQ(s.rewardedLength, 10);  // nothing of the bad file applied
 }
 
-TEST(AdsSettingsTest, CommandLineOptions) {
-  struct Case { std::vector<std::string> args; int used; std::string mode; bool offline; };
-  for (auto& c : std::vector<Case>{{{"--ads", "nofill"}, 2, "nofill", false},
-                                   {{"--ads=off"}, 1, "off", false},
-                                   {{"--offline"}, 1, "", true},
-                                   {{"--ads", "maybe"}, -1, "", false},
-                                   {{"--ads"}, -1, "", false},
-                                   {{"--seed", "4"}, 0, "", false}}) {
-    std::vector<char*> argv;
-    for (auto& a : c.args) argv.push_back(a.data());
-    services::ServicesOptions o;
-    std::string err;
-    EXPECT_EQ(services::ParseCommandLineOption(int(argv.size()), argv.data(), 0, o, err), c.used) << c.args[0];
-    EXPECT_EQ(o.adsMode, c.mode);
-    EXPECT_EQ(o.offline, c.offline);
-    EXPECT_EQ(err.empty(), c.used >= 0);
-  }
+TEST(AdsSettingsTest, AdsModeValues) {
+  for (auto* ok : {"local", "nofill", "off"}) EXPECT_EQ(services::CheckAdsMode(ok), "") << ok;
+  for (auto* bad : {"", "LOCAL", "none"}) EXPECT_NE(services::CheckAdsMode(bad), "") << bad;
 }
 
 TEST(ConsentRecordTest, SurvivesARestartAndAnUnreadableOneIsKeptAside) {
