@@ -1,0 +1,29 @@
+#include "scenes/arena/GameLayers.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/physics/Physics.h"
+
+namespace scenes {
+
+void NameGameLayers() {
+  using engine::Layers;
+  Layers::SetName(layers::Ground, "Ground");
+  Layers::SetName(layers::Player, "Player");
+  Layers::SetName(layers::Bot, "Bot");
+  Layers::SetName(layers::Prop, "Prop");
+  Layers::SetName(layers::Bomb, "Bomb");
+  Layers::SetName(layers::Pickup, "Pickup");
+  Layers::SetName(layers::Volume, "Volume");
+  Layers::SetName(layers::BotDetection, "BotDetection");
+}
+
+void ConfigureLayerCollisions(engine::PhysicsWorld& world) {
+  for (int other : {layers::Default, layers::Ground, layers::Prop, layers::Pickup, layers::Volume, layers::BotDetection})
+    world.IgnoreLayerCollision(layers::BotDetection, other, true);
+  // Volumes and pads are looked for by the combatants' bodies, never by the scenery.
+  for (int l : {layers::Pickup, layers::Volume})
+    for (int other : {layers::Ground, layers::Prop, layers::Pickup, layers::Volume})
+      world.IgnoreLayerCollision(l, other, true);
+}
+
+}  // namespace scenes

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/navigation/Navigation.h"
+
+using namespace engine;
+
+namespace {
+
+// A 20 x 20 m floor with a 2 m block in the middle (x and z from -1 to 1).
+class NavigationTest : public ::testing::Test {
+ protected:
+  NavigationTest() {
+    nav = rt.AddSystem<NavigationSystem>();
+    NavMeshGeometry g;
+    g.AddBox({0, -0.5f, 0}, {10, 0.5f, 10}, Quat(1, 0, 0, 0), true);
+    g.AddBox({0, 1, 0}, {1, 1, 1}, Quat(1, 0, 0, 0), false);
+    EXPECT_TRUE(nav->Build(g));
+  }
+  NavMeshAgent* Agent(const char* name, Vec3 at) {
+    auto* go = rt.CreateObject(name);
+    go->transform().SetPosition(at);
+    auto* a = go->AddComponent<NavMeshAgent>();
+    a->speed = 4;
+    a->radius = 0.4f;
+    return a;
+  }
+  static float Dist2D(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+  Runtime rt;
+  NavigationSystem* nav;
+};
+
+TEST_F(NavigationTest, AgentWalksAroundTheBlockAndReportsRemainingDistance) {
+  auto* a = Agent("walker", {-4, 0, 0});
+  ASSERT_TRUE(a->isOnNavMesh());
+  ASSERT_TRUE(a->SetDestination({4, 0, 0}));
+  rt.Step(1 / 60.f);
+  float first = a->remainingDistance();
+  EXPECT_GT(first, 8.2f) << "the straight line is blocked, the path goes around";
+  EXPECT_LT(first, 11.f);
+
+  float last = first;
+  bool decreasing = true;
+  bool arrived = rt.RunUntil([&] {
+    float r = a->remainingDistance();
+    decreasing = decreasing && r <= last + 1e-3f;
+    last = r;
+    return r <= a->stoppingDistance;
+  }, 10.f);
+  EXPECT_TRUE(arrived);
+  EXPECT_TRUE(decreasing);
+  EXPECT_LT(Dist2D(a->transform().position(), {4, 0, 0}), 0.05f) << "the agent moved its object";
+  EXPECT_FALSE(a->hasPath());
+  rt.RunFrames(30);
+  EXPECT_LT(glm::length(a->velocity()), 0.01f) << "it stays put once arrived";
+
+  // Stopped keeps the destination; resuming walks on.
+  a->SetDestination({-4, 0, 4});
+  a->SetStopped(true);
+  rt.RunFrames(60);
+  Vec3 held = a->transform().position();
+  rt.RunFrames(10);
+  EXPECT_LT(Dist2D(a->transform().position(), held), 0.01f);
+  a->SetStopped(false);
+  EXPECT_TRUE(rt.RunUntil([&] { return a->remainingDistance() <= 0.f; }, 10.f));
+}
+
+TEST_F(NavigationTest, OffMeshDestinationsAndAgentsGoToTheNearestWalkablePoint) {
+  struct Case {
+    Vec3 target;
+    Vec3 expected;
+  };
+  // Erosion keeps the surface 0.4-0.6 m (cell rounding) from the block and the floor's edges.
+  for (Case c : {Case{{0.2f, 0, -0.8f}, {0.2f, 0, -1.5f}}, Case{{30, 0, 2}, {9.5f, 0, 2}}}) {
+    auto* a = Agent("seeker", {0.5f, 0, -6});
+    ASSERT_TRUE(a->SetDestination(c.target));
+    EXPECT_TRUE(rt.RunUntil([&] { return a->remainingDistance() <= 0.05f && !a->pathPending(); }, 15.f));
+    EXPECT_LT(Dist2D(a->transform().position(), c.expected), 0.2f) << c.target.x;
+    rt.DestroyImmediate(&a->gameObject());
+  }
+
+  auto* near = Agent("nearEdge", {10.5f, 0, 0});
+  EXPECT_TRUE(near->isOnNavMesh());
+  EXPECT_NEAR(near->transform().position().x, 9.5f, 0.15f) << "placed on the nearest walkable point";
+
+  LogCapture log;
+  auto* lost = Agent("lost", {50, 0, 50});
+  EXPECT_FALSE(lost->isOnNavMesh());
+  EXPECT_FALSE(lost->SetDestination({0, 0, 5}));
+  EXPECT_TRUE(log.Contains("NavMeshAgent on 'lost': no walkable surface", LogLevel::Error));
+  rt.RunFrames(5);
+  EXPECT_EQ(log.Count("no walkable surface"), 1u) << "reported once, not every frame";
+  lost->transform().SetPosition({5, 0, 5});
+  rt.Step(1 / 60.f);
+  EXPECT_TRUE(lost->isOnNavMesh()) << "joins once moved near the surface";
+}
+
+TEST_F(NavigationTest, RandomPointsAreOnTheMeshAndWithinRange) {
+  for (int i = 0; i < 300; ++i) {
+    Vec3 p;
+    ASSERT_TRUE(nav->RandomPoint({2, 0, 2}, 5, p));
+    EXPECT_LE(Dist2D(p, {2, 0, 2}), 5.f);
+    NavMeshHit hit;
+    ASSERT_TRUE(nav->SamplePosition(p, hit, 0.01f)) << p.x << "," << p.z;
+    EXPECT_FALSE(std::abs(p.x) < 1.35f && std::abs(p.z) < 1.35f) << "never under the block";
+    EXPECT_NEAR(p.y, 0.f, 0.25f);
+  }
+  Vec3 p;
+  EXPECT_FALSE(nav->RandomPoint({2, 0, 2}, std::nanf(""), p));
+}
+
+TEST_F(NavigationTest, StraightTraceStopsAtTheBlockEdgeOnly) {
+  NavMeshHit hit;
+  EXPECT_TRUE(nav->Raycast({-5, 0, 0}, {5, 0, 0}, hit));
+  EXPECT_NEAR(hit.position.x, -1.5f, 0.15f);
+  EXPECT_NEAR(hit.normal.x, -1.f, 0.05f);
+  EXPECT_NEAR(hit.distance, 3.5f, 0.15f);
+
+  EXPECT_FALSE(nav->Raycast({-5, 0, 3}, {5, 0, 3}, hit)) << "open lane beside the block";
+  EXPECT_NEAR(hit.position.x, 5.f, 1e-3f);
+  EXPECT_FALSE(nav->Raycast({4, 1, 4}, {4, 0, 4}, hit)) << "straight down onto open floor";
+  EXPECT_TRUE(nav->Raycast({0, 1, 0}, {0, 0, 0}, hit)) << "a start off the mesh is blocked where it starts";
+
+  NavMeshHit s;
+  EXPECT_TRUE(nav->SamplePosition({0.2f, 0, 0}, s, 2.f));
+  EXPECT_NEAR(std::max(std::abs(s.position.x), std::abs(s.position.z)), 1.5f, 0.15f);
+  EXPECT_FALSE(nav->SamplePosition({0.2f, 0, 0}, s, 0.5f));
+  EXPECT_FALSE(nav->SamplePosition({0.2f, 0, 0}, s, -1.f));
+}
+
+}  // namespace
