@@ -1,0 +1,307 @@
+// Fonts, rich text and text layout.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include <imgui.h>
+
+#include "engine/core/Log.h"
+#include "engine/imgui/ImGuiLayer.h"
+#include "engine/ui/Ui.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiDraw.h"
+
+namespace engine::ui {
+
+// --- fonts ---------------------------------------------------------------------------------------
+
+namespace {
+constexpr float kSizes[] = {14, 18, 24, 32, 44, 60, 80};
+struct FontSet {
+  ImGuiContext* ctx = nullptr;
+  std::vector<std::pair<float, ImFont*>> regular, bold;
+  bool fallback = false;
+  ImVector<ImWchar> ranges;
+};
+FontSet& fonts() {
+  static FontSet f;
+  return f;
+}
+const char* kDir = "/usr/share/fonts/truetype/dejavu/";
+}  // namespace
+
+void Fonts::Load() {
+  auto& f = fonts();
+  ImGuiContext* ctx = engine::imgui::Context();
+  if (f.ctx == ctx && !f.regular.empty()) return;
+  ImGui::SetCurrentContext(ctx);
+  f.ctx = ctx;
+  f.regular.clear();
+  f.bold.clear();
+  ImGuiIO& io = ImGui::GetIO();
+  if (f.ranges.empty()) {
+    ImFontGlyphRangesBuilder b;
+    b.AddRanges(io.Fonts->GetGlyphRangesDefault());
+    b.AddText("★☆♥●○•…–—‘’“”←↑→↓✓✔✕✖✗×÷€™©®♦♣♠▲▼◀▶■□");
+    b.BuildRanges(&f.ranges);
+  }
+  std::string regular = std::string(kDir) + "DejaVuSans.ttf";
+  std::string boldPath = std::string(kDir) + "DejaVuSans-Bold.ttf";
+  bool haveRegular = std::filesystem::exists(regular), haveBold = std::filesystem::exists(boldPath);
+  if (!haveRegular) Log::Warningf("font '{}' is missing; the built-in pixel font stands in", regular);
+  if (!haveBold && haveRegular) Log::Warningf("font '{}' is missing; the regular face stands in", boldPath);
+  f.fallback = !haveRegular;
+  ImFontConfig cfg;
+  cfg.OversampleH = 2;
+  cfg.OversampleV = 1;
+  cfg.PixelSnapH = false;
+  for (float s : kSizes) {
+    if (haveRegular) {
+      ImFont* r = io.Fonts->AddFontFromFileTTF(regular.c_str(), s, &cfg, f.ranges.Data);
+      ImFont* b = haveBold ? io.Fonts->AddFontFromFileTTF(boldPath.c_str(), s, &cfg, f.ranges.Data) : r;
+      if (r) f.regular.emplace_back(s, r);
+      if (b) f.bold.emplace_back(s, b);
+    }
+  }
+  if (f.regular.empty()) {
+    ImFont* d = io.Fonts->AddFontDefault();
+    f.regular.emplace_back(13.f, d);
+    f.bold.emplace_back(13.f, d);
+    f.fallback = true;
+  }
+  if (!io.FontDefault) io.FontDefault = f.regular[size_t(std::min<size_t>(1, f.regular.size() - 1))].second;
+}
+
+ImFont* Fonts::Pick(float px, bool bold) {
+  auto& f = fonts();
+  if (f.ctx != engine::imgui::Context() || f.regular.empty()) Load();
+  auto& v = bold ? f.bold : f.regular;
+  // Prefer the smallest face at least as large (downscaling stays crisp), else the largest.
+  for (auto& [s, font] : v)
+    if (s >= px * 0.92f) return font;
+  return v.back().second;
+}
+
+bool Fonts::loaded() { return !fonts().regular.empty() && fonts().ctx == engine::imgui::Context(); }
+bool Fonts::usingFallback() { return fonts().fallback; }
+
+// --- rich text -----------------------------------------------------------------------------------
+
+namespace {
+bool ParseColor(std::string v, Color& out) {
+  if (!v.empty() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1);
+  if (!v.empty() && (v.back() == '"' || v.back() == '\'')) v.pop_back();
+  static const std::pair<const char*, Color> named[] = {
+      {"white", {1, 1, 1, 1}},        {"black", {0, 0, 0, 1}},       {"red", {1, 0, 0, 1}},
+      {"green", {0, 0.5f, 0, 1}},     {"blue", {0, 0, 1, 1}},        {"yellow", {1, 0.92f, 0.016f, 1}},
+      {"orange", {1, 0.65f, 0, 1}},   {"cyan", {0, 1, 1, 1}},        {"magenta", {1, 0, 1, 1}},
+      {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"lime", {0, 1, 0, 1}},
+      {"purple", {0.5f, 0, 0.5f, 1}}, {"brown", {0.65f, 0.16f, 0.16f, 1}}};
+  for (auto& [n, c] : named)
+    if (v == n) {
+      out = c;
+      return true;
+    }
+  if (v.size() >= 7 && v[0] == '#') {
+    auto hex = [&](size_t i) -> int {
+      char buf[3] = {v[i], v[i + 1], 0};
+      char* end = nullptr;
+      long x = std::strtol(buf, &end, 16);
+      return end == buf + 2 ? int(x) : -1;
+    };
+    int r = hex(1), g = hex(3), b = hex(5), a = v.size() >= 9 ? hex(7) : 255;
+    if (r < 0 || g < 0 || b < 0 || a < 0) return false;
+    out = {float(r) / 255.f, float(g) / 255.f, float(b) / 255.f, float(a) / 255.f};
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+std::vector<TextRun> ParseRichText(const std::string& s, Color base, float baseSize) {
+  std::vector<TextRun> runs;
+  std::vector<Color> colors{base};
+  std::vector<float> sizes{1.f};
+  int boldDepth = 0;
+  std::string cur;
+  auto flush = [&] {
+    if (cur.empty()) return;
+    runs.push_back({cur, colors.back(), boldDepth > 0, sizes.back(), colors.size() > 1});
+    cur.clear();
+  };
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '<') {
+      size_t close = s.find('>', i);
+      if (close != std::string::npos) {
+        std::string tag = s.substr(i + 1, close - i - 1);
+        bool known = true;
+        if (tag.rfind("color=", 0) == 0) {
+          Color c;
+          if (ParseColor(tag.substr(6), c)) {
+            flush();
+            c.a *= base.a;
+            colors.push_back(c);
+          } else {
+            known = false;
+          }
+        } else if (tag == "/color") {
+          flush();
+          if (colors.size() > 1) colors.pop_back();
+        } else if (tag == "b") {
+          flush();
+          ++boldDepth;
+        } else if (tag == "/b") {
+          flush();
+          boldDepth = std::max(0, boldDepth - 1);
+        } else if (tag == "i" || tag == "/i") {
+          // No italic face is loaded: the text stays upright.
+        } else if (tag.rfind("size=", 0) == 0) {
+          flush();
+          float v = std::strtof(tag.c_str() + 5, nullptr);
+          sizes.push_back(v > 0 && baseSize > 0 ? v / baseSize : 1.f);
+        } else if (tag == "/size") {
+          flush();
+          if (sizes.size() > 1) sizes.pop_back();
+        } else {
+          known = false;
+        }
+        if (known) {
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    cur.push_back(s[i]);
+    ++i;
+  }
+  flush();
+  return runs;
+}
+
+std::string StripRichText(const std::string& s) {
+  std::string out;
+  for (auto& r : ParseRichText(s, Color::White(), 1)) out += r.text;
+  return out;
+}
+
+// --- layout --------------------------------------------------------------------------------------
+
+TextLayout LayoutText(const std::vector<TextRun>& runs, float px, bool bold, float maxWidth, float lineSpacing) {
+  TextLayout L;
+  L.lines.emplace_back();
+  float lineH = px * 1.17f * lineSpacing;
+  auto newLine = [&] {
+    // Trailing spaces do not count towards alignment.
+    auto& l = L.lines.back();
+    while (!l.pieces.empty() && l.pieces.back().space) {
+      l.width -= l.pieces.back().width;
+      l.pieces.pop_back();
+    }
+    L.lines.emplace_back();
+  };
+  for (auto& run : runs) {
+    float size = px * run.sizeScale;
+    ImFont* font = Fonts::Pick(size, bold || run.bold);
+    const std::string& t = run.text;
+    size_t i = 0;
+    while (i < t.size()) {
+      if (t[i] == '\n') {
+        newLine();
+        ++i;
+        continue;
+      }
+      bool space = t[i] == ' ';
+      size_t j = i;
+      while (j < t.size() && t[j] != '\n' && (t[j] == ' ') == space) ++j;
+      float w = font->CalcTextSizeA(size, FLT_MAX, 0, t.data() + i, t.data() + j).x;
+      auto* line = &L.lines.back();
+      if (!space && maxWidth > 0 && line->width + w > maxWidth + 0.5f && !line->pieces.empty()) {
+        newLine();
+        line = &L.lines.back();
+      }
+      if (space && line->pieces.empty() && L.lines.size() > 1) {
+        i = j;  // no leading spaces on wrapped lines
+        continue;
+      }
+      TextPiece p;
+      p.x = line->width;
+      p.text = t.substr(i, j - i);
+      p.color = run.color;
+      p.font = font;
+      p.size = size;
+      p.width = w;
+      p.space = space;
+      line->pieces.push_back(std::move(p));
+      line->width += w;
+      line->height = std::max(line->height, size * 1.17f * lineSpacing);
+      i = j;
+    }
+  }
+  for (auto& l : L.lines) {
+    if (l.height <= 0) l.height = lineH;
+    L.width = std::max(L.width, l.width);
+    L.height += l.height;
+  }
+  return L;
+}
+
+Vec2 Text::Measure(float width) const {
+  auto runs = richText ? ParseRichText(text, color, fontSize) : std::vector<TextRun>{{text, color, false, 1, false}};
+  auto L = LayoutText(runs, fontSize, bold, wrap ? width : 0, lineSpacing);
+  return {L.width, L.height};
+}
+
+void Text::Draw(DrawContext& ctx) {
+  if (text.empty()) return;
+  RectTransform* rt = ctx.rt;
+  Color c = drawColor();
+  if (c.a <= 0.002f) return;
+  const Affine& m = rt->toScreen();
+  // Text is laid out upright in screen space; the element's scale sizes it.
+  float sy = std::sqrt(m.c * m.c + m.d * m.d);
+  float sx = std::sqrt(m.a * m.a + m.b * m.b);
+  Vec2 mn, mx;
+  rt->ScreenBounds(mn, mx);
+  float boxW = rt->rect().width * sx, boxH = rt->rect().height * sy;
+  Vec2 center = rt->ScreenCenter();
+  mn = center - Vec2(boxW, boxH) * 0.5f;
+  float px = fontSize * sy;
+  if (px < 1) return;
+  auto runs = richText ? ParseRichText(text, c, fontSize) : std::vector<TextRun>{{text, c, false, 1, false}};
+  TextLayout L = LayoutText(runs, px, bold, wrap ? boxW : 0, lineSpacing);
+  if (bestFit) {
+    while (px > minSize * sy && (L.height > boxH + 0.5f || (!wrap && L.width > boxW + 0.5f))) {
+      px *= 0.9f;
+      L = LayoutText(runs, px, bold, wrap ? boxW : 0, lineSpacing);
+    }
+  }
+  int h = int(alignment) % 3, v = int(alignment) / 3;
+  float y = v == 0 ? mn.y : v == 1 ? mn.y + (boxH - L.height) / 2 : mn.y + boxH - L.height;
+  Outline* outline = GetComponent<Outline>();
+  if (outline && !outline->enabled()) outline = nullptr;
+  for (auto& line : L.lines) {
+    float x = h == 0 ? mn.x : h == 1 ? mn.x + (boxW - line.width) / 2 : mn.x + boxW - line.width;
+    float baseY = y + (line.height - line.height / 1.17f / lineSpacing) * 0.5f;
+    for (auto& p : line.pieces) {
+      if (p.space) continue;
+      Color pc = p.color;
+      ImVec2 pos(x + p.x, baseY);
+      if (outline) {
+        Color oc = outline->effectColor;
+        if (outline->useGraphicAlpha) oc.a *= pc.a;
+        ImU32 ocol = ToImColor(oc);
+        float dx = outline->effectDistance.x * sx, dy = -outline->effectDistance.y * sy;
+        for (Vec2 o : {Vec2(dx, dy), Vec2(-dx, dy), Vec2(dx, -dy), Vec2(-dx, -dy)})
+          ctx.list->AddText(p.font, p.size, ImVec2(pos.x + o.x, pos.y + o.y), ocol, p.text.data(),
+                            p.text.data() + p.text.size());
+      }
+      ctx.list->AddText(p.font, p.size, pos, ToImColor(pc), p.text.data(), p.text.data() + p.text.size());
+    }
+    y += line.height;
+  }
+}
+
+}  // namespace engine::ui
