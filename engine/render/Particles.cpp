@@ -99,34 +99,7 @@ void ParticleSystem::SpawnOne(const Mat4& world) {
 void ParticleSystem::Simulate(float dt) {
   if (paused_ || dt < 0) return;
   if (!seeded_) Emit(0);
-  if (isEmitting()) {
-    float prev = time_;
-    time_ += dt;
-    // Bursts due in (prev, time_], and again every loop.
-    for (;;) {
-      while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= std::min(time_, duration)) {
-        if (bursts[nextBurst_].time >= prev || nextBurst_ == 0 || prev == 0) Emit(bursts[nextBurst_].count);
-        ++nextBurst_;
-      }
-      if (!looping || time_ < duration || duration <= 0) break;
-      time_ -= duration;
-      prev = 0;
-      nextBurst_ = 0;
-      if (time_ <= 0) break;
-    }
-    emitAccumulator_ += rateOverTime * dt;
-    Vec3 here = transform().position();
-    if (haveLastPosition_) distanceAccumulator_ += rateOverDistance * glm::length(here - lastPosition_);
-    lastPosition_ = here;
-    haveLastPosition_ = true;
-    int n = int(emitAccumulator_) + int(distanceAccumulator_);
-    emitAccumulator_ -= std::floor(emitAccumulator_);
-    distanceAccumulator_ -= std::floor(distanceAccumulator_);
-    if (n > 0) Emit(n);
-  } else if (playing_ && !looping && !stopped_) {
-    time_ += dt;
-  }
-
+  // Live particles move first, so the ones born this step start at age 0.
   const Vec3 gravity(0, -9.81f * gravityModifier, 0);
   const float keep = std::max(0.f, 1.f - drag * dt);
   for (auto& p : particles_) {
@@ -143,6 +116,32 @@ void ParticleSystem::Simulate(float dt) {
     }
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+
+  if (isEmitting()) {
+    time_ += dt;
+    // Bursts due in (prev, time_], and again every loop.
+    for (;;) {
+      while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= std::min(time_, duration)) {
+        Emit(bursts[nextBurst_].count);
+        ++nextBurst_;
+      }
+      if (!looping || time_ < duration || duration <= 0) break;
+      time_ -= duration;
+      nextBurst_ = 0;
+      if (time_ <= 0) break;
+    }
+    emitAccumulator_ += rateOverTime * dt;
+    Vec3 here = transform().position();
+    if (haveLastPosition_) distanceAccumulator_ += rateOverDistance * glm::length(here - lastPosition_);
+    lastPosition_ = here;
+    haveLastPosition_ = true;
+    int n = int(emitAccumulator_) + int(distanceAccumulator_);
+    emitAccumulator_ -= std::floor(emitAccumulator_);
+    distanceAccumulator_ -= std::floor(distanceAccumulator_);
+    if (n > 0) Emit(n);
+  } else if (playing_ && !looping && !stopped_) {
+    time_ += dt;
+  }
 
   if (playing_ && !isEmitting() && particles_.empty()) {
     playing_ = false;
