@@ -362,7 +362,7 @@ void LocalAdNetwork::Draw() {
 
   if (showing_) {
     const AdProduct& prod = s_.products[size_t(showing_->product) % s_.products.size()];
-    dl->AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(10, 10, 16, 245));
+    dl->AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(10, 10, 16, 255));
     dl->AddRectFilled(V(l.card.min), V(l.card.max), Col(prod.color, 1.f), 24.f);
     float h = l.card.max.y - l.card.min.y;
     engine::Vec2 c = mid(l.card);
