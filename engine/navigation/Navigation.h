@@ -85,6 +85,8 @@ class NavigationSystem : public System {
   bool CalculatePath(const Vec3& from, const Vec3& to, std::vector<Vec3>& corners) const;
 
   void AfterUpdate() override;
+  // The next scene builds its own mesh; agents that survive the switch wait for it.
+  void OnSceneUnloading() override { Clear(); }
   void UpdateAgents(float dt);
   size_t agentCount() const;
 

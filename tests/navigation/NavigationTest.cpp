@@ -133,3 +133,43 @@ TEST_F(NavigationTest, StraightTraceStopsAtTheBlockEdgeOnly) {
 }
 
 }  // namespace
+
+#include "engine/physics/Physics.h"
+#include "scenes/arena/Arena.h"
+
+namespace {
+
+// The authored arena: every spot stands on the walkable surface and can be walked to from the
+// player's start, and each statue sees the centre.
+TEST(ArenaNavigationTest, SpawnPointsAreWalkableReachableAndStatuesSeeTheCentre) {
+  Runtime rt;
+  scenes::ArenaMap* map = scenes::BuildArena(rt);
+  ASSERT_TRUE(map->navMeshBuilt);
+  ASSERT_GE(map->bombSpawnPoints.size(), 24u);
+  ASSERT_GE(map->botSpawnPoints.size(), 12u);
+  EXPECT_EQ(rt.FindGameObjectsWithTag("Ground").size(), 1u);
+  EXPECT_GE(rt.FindGameObjectsWithTag("Prop").size(), 10u);
+  auto* nav = rt.GetSystem<NavigationSystem>();
+  Vec3 start = map->playerStart->position();
+  std::vector<Transform*> spots = map->bombSpawnPoints;
+  spots.insert(spots.end(), map->botSpawnPoints.begin(), map->botSpawnPoints.end());
+  for (Transform* t : spots) {
+    NavMeshHit hit;
+    EXPECT_TRUE(nav->SamplePosition(t->position(), hit, 0.3f)) << t->gameObject().name();
+    std::vector<Vec3> path;
+    ASSERT_TRUE(nav->CalculatePath(start, t->position(), path)) << t->gameObject().name();
+    EXPECT_LT(glm::length(path.back() - t->position()), 0.3f) << t->gameObject().name() << " is reachable";
+  }
+  rt.Step(1 / 50.f);  // colliders join the physics world
+  for (Transform* s : map->statuePoints) {
+    Vec3 eye = s->position() + Vec3(0, 1.5f, 0);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(eye, Vec3(0, 1.5f, 0) - eye, hit, glm::length(eye - Vec3(0, 1.5f, 0))))
+        << s->gameObject().name() << " sees the centre";
+  }
+  RaycastHit wall;
+  EXPECT_TRUE(Physics::Raycast({0, 1, 0}, {1, 0, 0}, wall, 100.f));
+  EXPECT_EQ(wall.gameObject()->tag(), "Prop");
+}
+
+}  // namespace

@@ -137,13 +137,13 @@ TEST_F(PhysicsTest, IgnoredPairNeverReportsWhileOthersDo) {
 }
 
 TEST_F(PhysicsTest, RaycastHonoursLayerMaskDistanceAndBadInput) {
-  Layers::SetName(8, "PhysTestNear");
-  Layers::SetName(9, "PhysTestFar");
+  Layers::SetName(20, "PhysTestNear");
+  Layers::SetName(21, "PhysTestFar");
   auto* nearWall = Box("near", {0, 0, 5}, {4, 4, 1});
-  nearWall->SetLayer(8);
+  nearWall->SetLayer(20);
   auto* farWall = Box("far", {0, 0, 10}, {4, 4, 1});
-  farWall->SetLayer(9);
-  Box("sensor", {0, 0, 2}, {4, 4, 1}, true)->SetLayer(9);
+  farWall->SetLayer(21);
+  Box("sensor", {0, 0, 2}, {4, 4, 1}, true)->SetLayer(21);
   Step();
 
   RaycastHit hit;
@@ -171,9 +171,9 @@ TEST_F(PhysicsTest, RaycastHonoursLayerMaskDistanceAndBadInput) {
 }
 
 TEST_F(PhysicsTest, CheckSphereIgnoresTriggersAndSeparatedShapes) {
-  Layers::SetName(6, "PhysTestGround");
-  Box("ground", {0, -0.5f, 0}, {10, 1, 10})->SetLayer(6);
-  Box("pickup", {5, 0.5f, 5}, {1, 1, 1}, true)->SetLayer(6);
+  Layers::SetName(22, "PhysTestGround");
+  Box("ground", {0, -0.5f, 0}, {10, 1, 10})->SetLayer(22);
+  Box("pickup", {5, 0.5f, 5}, {1, 1, 1}, true)->SetLayer(22);
   Step();
   uint32_t ground = Layers::Mask({"PhysTestGround"});
   EXPECT_TRUE(Physics::CheckSphere({0, 0.1f, 0}, 0.28f, ground));
