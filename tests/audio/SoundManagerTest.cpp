@@ -157,10 +157,12 @@ TEST_F(SoundManagerTest, FinalPhaseFlagIsKeptWithMusicOffAndUsedByTheNextChoice)
 
 TEST_F(SoundManagerTest, ASecondManagerRemovesItselfAndTheFirstServesOn) {
   auto* first = SoundManager::Instance;
-  auto* second = SoundManager::Create(rt);
+  SoundManager::Create(rt);
   rt.RunFrames(1);
   EXPECT_EQ(SoundManager::Instance, first);
-  EXPECT_TRUE(second->destroyed() || rt.Find("SoundManager") == &first->gameObject());
+  auto managers = rt.FindObjectsOfType<SoundManager>(true);
+  ASSERT_EQ(managers.size(), 1u);
+  EXPECT_EQ(managers[0], first);
 }
 
 TEST(SoundMetaDataTest, AuthoredSoundsUseRealClipsAndClampTheirValues) {
