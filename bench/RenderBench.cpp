@@ -85,6 +85,11 @@ void BM_RenderFrame(benchmark::State& state) {
   Runtime rt;
   auto* ws = rt.AddSystem<WindowSystem>(std::move(w), std::move(r), InputMap{});
   BuildArena(rt);
+  // Variants show where the time goes: 1 = no shadows, 2 = no particles.
+  if (state.range(0) == 1)
+    for (auto* l : Light::All()) l->shadows = LightShadows::None;
+  if (state.range(0) == 2)
+    for (auto* p : ParticleSystem::All()) p->Stop(true);
   double prepare = 0, submit = 0;
   for (auto _ : state) {
     rt.Step(1.f / 60.f);  // simulation, render, present
@@ -100,6 +105,6 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["particles"] = st.particles;
   state.SetLabel(ws->window().glVersion());
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_RenderFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace

@@ -180,6 +180,9 @@ void collectQuads(Runtime& rt, CameraPass& pass, FrameLists& out, std::vector<Pe
   out.quadCount += int(pass.quads.size() / 4);
 }
 
+// Metres of depth the shadow map covers along the light.
+constexpr float kShadowDepthRange = 120.f;
+
 Mat4 lightMatrix(const Light& sun, const CameraPass& pass, float texels) {
   Vec3 d = math::Normalized(sun.direction());
   if (glm::dot(d, d) < 0.5f) d = {0, -1, 0};
@@ -193,7 +196,7 @@ Mat4 lightMatrix(const Light& sun, const CameraPass& pass, float texels) {
   ls.x = std::floor(ls.x / texel) * texel;
   ls.y = std::floor(ls.y / texel) * texel;
   float h = size * 0.5f;
-  Mat4 proj = glm::orthoLH_NO(ls.x - h, ls.x + h, ls.y - h, ls.y + h, ls.z - 80.f, ls.z + 80.f);
+  Mat4 proj = glm::orthoLH_NO(ls.x - h, ls.x + h, ls.y - h, ls.y + h, ls.z - kShadowDepthRange / 2, ls.z + kShadowDepthRange / 2);
   return proj * view;
 }
 }  // namespace
@@ -268,11 +271,12 @@ void PrepareFrame(Runtime& rt, Vec2 screen, FrameLists& out) {
     bool shadows = sun && sun->shadows != LightShadows::None && sun->shadowStrength > 0;
     if (shadows) {
       pass.shadow.enabled = true;
-      pass.shadow.viewProj = lightMatrix(*sun, pass, 2048.f);
+      pass.shadow.viewProj = lightMatrix(*sun, pass, 1024.f);
       pass.shadow.lightDir = out.light.direction;
       pass.shadow.strength = std::clamp(sun->shadowStrength, 0.f, 1.f);
       pass.shadow.soft = sun->shadows == LightShadows::Soft;
-      pass.shadow.bias = sun->shadowBias;
+      // Window depth runs 0..1 over the range: metres to depth units.
+      pass.shadow.bias = std::max(0.f, sun->shadowBias) / kShadowDepthRange;
     }
     Frustum frustum(pass.viewProj);
     Frustum lightFrustum(pass.shadow.viewProj);

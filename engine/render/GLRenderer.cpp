@@ -21,7 +21,8 @@
 namespace engine {
 namespace {
 
-constexpr int kShadowSize = 2048;
+// 1024 texels over the shadowed square: llvmpipe fills a 2048 map at twice the frame's cost.
+constexpr int kShadowSize = 1024;
 
 const char* kMeshVS = R"(#version 330 core
 layout(location=0) in vec3 aPos;
@@ -66,12 +67,15 @@ void main() {
   if (uShadowOn == 1 && uReceive == 1 && ndl > 0.0) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
-      float z = p.z - uBias * (1.0 + 3.0 * (1.0 - ndl));
+      float z = p.z - uBias * (1.0 + 2.0 * (1.0 - ndl));
       float s = 0.0;
       if (uSoft == 1) {
-        for (int y = -1; y <= 1; ++y)
-          for (int x = -1; x <= 1; ++x) s += texture(uShadow, vec3(p.xy + vec2(x, y) * uTexel * 1.2, z));
-        s /= 9.0;
+        // Four bilinear compare taps: a 4x4 texel footprint for the price of four lookups.
+        s += texture(uShadow, vec3(p.xy + vec2(-0.75, -0.75) * uTexel, z));
+        s += texture(uShadow, vec3(p.xy + vec2(0.75, -0.75) * uTexel, z));
+        s += texture(uShadow, vec3(p.xy + vec2(-0.75, 0.75) * uTexel, z));
+        s += texture(uShadow, vec3(p.xy + vec2(0.75, 0.75) * uTexel, z));
+        s *= 0.25;
       } else {
         s = texture(uShadow, vec3(p.xy, z));
       }
@@ -330,10 +334,12 @@ struct GLRenderer::Impl {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    // Back faces into the map: fewer self-shadowing stripes on lit faces.
+    // Lit faces into the map, pushed back by their slope so they do not shadow themselves.
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
-    glCullFace(GL_FRONT);
+    glCullFace(GL_BACK);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.f);
     glUseProgram(shadowProg);
     glUniformMatrix4fv(shLightVP, 1, GL_FALSE, &pass.shadow.viewProj[0][0]);
     for (auto& it : pass.shadow.casters) {
@@ -343,7 +349,7 @@ struct GLRenderer::Impl {
       glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
       stats.drawCalls++;
     }
-    glCullFace(GL_BACK);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     stats.shadowCasters += int(pass.shadow.casters.size());
   }
 

@@ -16,7 +16,7 @@ class Light : public Component {
   LightShadows shadows = LightShadows::Soft;
   float shadowStrength = 0.75f;  // 0 = shadows invisible, 1 = only ambient in shadow
   float shadowDistance = 40.f;   // side of the shadowed square around the view focus, metres
-  float shadowBias = 0.0015f;
+  float shadowBias = 0.03f;      // metres a surface may sit in front of its own shadow
 
   Vec3 direction() const;  // unit vector the light travels along
   static const std::vector<Light*>& All();
