@@ -206,7 +206,7 @@ bool ReadRemoteConfigFile(const std::string& path, std::map<std::string, std::st
   for (auto& [k, v] : j.items()) {
     if (v.is_string()) m[k] = v.get<std::string>();
     else if (v.is_number_integer()) m[k] = std::to_string(v.get<int64_t>());
-    else if (v.is_boolean()) m[k] = v.get<bool>() ? "1" : "0";
+    else if (v.is_boolean()) m[k] = std::string(1, v.get<bool>() ? '1' : '0');
     else {
       error = path + ": value of \"" + k + "\" must be text or an integer";
       return false;

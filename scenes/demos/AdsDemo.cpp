@@ -54,7 +54,11 @@ void BuildAdsDemo(Runtime& rt) {
 }
 }  // namespace
 
-void RegisterAdsDemo(Runtime& rt) { rt.scenes().Register("AdsDemo", {[](Runtime& r) { BuildAdsDemo(r); }}); }
+void RegisterAdsDemo(Runtime& rt) {
+  SceneDefinition def;
+  def.build = [](Runtime& r) { BuildAdsDemo(r); };
+  rt.scenes().Register("AdsDemo", std::move(def));
+}
 
 void AdsDemoPanel::Start() {
   if (auto* m = MediationHandler::Instance) {

@@ -34,7 +34,7 @@ class AdsDemoPanel : public engine::Component {
   struct Button {
     const char* label;
     void (AdsDemoPanel::*action)();
-    engine::Vec2 min, max;
+    engine::Vec2 min{0}, max{0};
   };
   std::vector<Button> ButtonsFor(engine::Vec2 screen) const;
 
