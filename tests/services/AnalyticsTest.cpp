@@ -137,8 +137,10 @@ class JsonlTest : public ::testing::Test {
 TEST_F(JsonlTest, HeadlessRunWritesWellFormedLinesOnSceneChangeAndOnTheClock) {
   auto svc = Make();
   rt.AddSystem<services::ServicesSystem>(rt);
-  rt.scenes().Register("A", {[](engine::Runtime&) {}});
-  rt.scenes().Register("B", {[](engine::Runtime&) {}});
+  engine::SceneDefinition empty;
+  empty.build = [](engine::Runtime&) {};
+  rt.scenes().Register("A", empty);
+  rt.scenes().Register("B", empty);
   rt.scenes().LoadSceneNow("A");
   AnalyticsHandler::LogDesignEvent("Level7:Complete");
   AnalyticsHandler::LogProgressionEvent(ProgressionStatus::Complete, 7);

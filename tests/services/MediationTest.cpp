@@ -148,8 +148,11 @@ TEST_F(MediationTest, RewardedClosedEarlyNeverRewardsAndIsRequestedAgain) {
   ASSERT_EQ(closed.size(), 1u);
   ASSERT_GE(requests.size(), 1u);
   EXPECT_NEAR(requests[0] - closed[0], 2.0, 0.06);
-  for (auto& ad : analytics->OfKind("ad"))
-    if (ad["adType"] == "RewardedVideo" && ad["action"] != "Request") EXPECT_EQ(ad["placement"], "MatchReward2X");
+  for (auto& ad : analytics->OfKind("ad")) {
+    if (ad["adType"] == "RewardedVideo" && ad["action"] != "Request") {
+      EXPECT_EQ(ad["placement"], "MatchReward2X");
+    }
+  }
 }
 
 TEST_F(MediationTest, RewardedWatchedToTheEndRunsTheLatestActionOnce) {
