@@ -3,10 +3,12 @@
 #include "engine/core/Runtime.h"
 #include "scenes/demos/AdsDemo.h"
 #include "scenes/demos/RenderDemo.h"
+#include "scenes/demos/UiDemo.h"
 
 namespace scenes {
 void RegisterAll(engine::Runtime& rt) {
   RegisterRenderDemo(rt);
   RegisterAdsDemo(rt);
+  RegisterUiDemo(rt);
 }
 }  // namespace scenes
