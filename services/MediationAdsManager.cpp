@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/Runtime.h"
 #include "services/AdsAnalyticsEvents.h"
 #include "services/AdsPreferences.h"
+#include "services/AdsSettings.h"
 #include "services/AnalyticsHandler.h"
 #include "services/AnalyticsService.h"
 #include "services/DeviceReachability.h"
@@ -24,6 +27,16 @@ void Lifecycle(E e) { AdsAnalyticsHelper::LogLifecycle(e); }
 MediationAdsManager::MediationAdsManager() {
   RegisterInvokable("LoadInterstitial", [this] { LoadInterstitial(); });
   RegisterInvokable("LoadRewardedVideo", [this] { LoadRewardedVideo(); });
+}
+
+engine::GameObject* MediationAdsManager::Create(engine::Runtime& rt) {
+  auto s = services::AdsSettings::Load(rt.assets().root(), engine::Paths::DataDir());
+  engine::ConstructionScope scope(rt);
+  auto* go = rt.CreateObject("MediationAdsManager");
+  auto* m = go->AddComponent<MediationAdsManager>();
+  m->androidAdUnitIds = {s.android.interstitial, s.android.rewarded, s.android.banner};
+  m->iosAdUnitIds = {s.ios.interstitial, s.ios.rewarded, s.ios.banner};
+  return go;
 }
 
 float MediationAdsManager::RetryDelay(int32_t attempt) {

@@ -8,6 +8,8 @@
 #include "services/AdService.h"
 #include "services/MediationHandler.h"
 
+namespace engine { class GameObject; class Runtime; }
+
 struct AdUnitIds {
   std::string INTERSTITIAL_AD_ID, REWARDED_AD_ID, BANNER_AD_ID;
 };
@@ -38,6 +40,10 @@ class MediationAdsManager : public MediationHandler {
   void SetRewardedPlacement(RewardedPlacement placement) override;
   void RemoveBannerAds() override;
   void InitializeBannerAds();
+
+  // The scene object with the authored ad unit ids (assets/data/Ads.json and its user override),
+  // as the first scene holds it.
+  static engine::GameObject* Create(engine::Runtime& rt);
 
   // The wait before retry n (1-based): 2, 4, 8, 16, 32, 64, 64 ... seconds.
   static float RetryDelay(int32_t attempt);

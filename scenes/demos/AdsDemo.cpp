@@ -41,11 +41,7 @@ void BuildAdsDemo(Runtime& rt) {
   analytics->AddComponent<AnalyticsHandler>();
   analytics->AddComponent<AnalyticsPaidEvents>();
 
-  auto settings = services::AdsSettings::Load(rt.assets().root(), Paths::DataDir());
-  GameObject* ads = rt.CreateObject("MediationAdsManager");
-  auto* m = ads->AddComponent<MediationAdsManager>();
-  m->androidAdUnitIds = {settings.android.interstitial, settings.android.rewarded, settings.android.banner};
-  m->iosAdUnitIds = {settings.ios.interstitial, settings.ios.rewarded, settings.ios.banner};
+  MediationAdsManager::Create(rt);
 
   GameObject* panel = rt.CreateObject("AdsDemoPanel");
   panel->SetActive(false);  // revealed once the ad service is up, as the splash is

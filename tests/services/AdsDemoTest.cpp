@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/imgui/ImGuiLayer.h"
 #include "scenes/demos/AdsDemo.h"
+#include "services/MediationAdsManager.h"
 #include "services/ServicesFixture.h"
 #include "storage/TempDir.h"
 
@@ -22,6 +23,10 @@ TEST_F(AdsDemoTest, RewardedAdPlaysOnScreenAndPaysOnlyAfterTheEnd) {
   ASSERT_TRUE(rt.RunUntil([&] { return (panel = rt.FindObjectOfType<scenes::AdsDemoPanel>()) != nullptr; }, 2));
   ASSERT_TRUE(rt.RunUntil([&] { return network->IsShowingAd(); }, 10));  // nobody taps: it plays by itself
   EXPECT_TRUE(network->ShowingRewarded());
+  auto* m = dynamic_cast<MediationAdsManager*>(MediationHandler::Instance);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->rewardedAdId, "local-rewarded-android");  // authored in assets/data/Ads.json
+  EXPECT_EQ(network->ShowingAdUnit(), m->rewardedAdId);
   rt.RunFrames(2);
   engine::imgui::BuildFrame(1.f / 60.f, {1280, 720});
   ASSERT_NE(engine::imgui::DrawData(), nullptr);
