@@ -610,6 +610,14 @@ bool NavMeshAgent::hasPath() const {
   return ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() > 0;
 }
 
+std::vector<Vec3> NavMeshAgent::pathCorners() const {
+  std::vector<Vec3> out;
+  if (!hasPath()) return out;
+  const dtCrowdAgent* ag = system_->impl_->crowd->getAgent(index_);
+  for (int i = 0; i < ag->ncorners; ++i) out.push_back(V(&ag->cornerVerts[i * 3]));
+  return out;
+}
+
 bool NavMeshAgent::pathPending() const {
   if (!system_ || index_ < 0) return false;
   uint8_t s = system_->impl_->crowd->getAgent(index_)->targetState;

@@ -140,6 +140,8 @@ class NavMeshAgent : public Component {
   float remainingDistance() const;
   bool hasPath() const;
   bool pathPending() const;
+  // The next few corners of the current path, nearest first (for debug drawing).
+  std::vector<Vec3> pathCorners() const;
   bool isOnNavMesh() const { return index_ >= 0; }
   // Moves the agent to the nearest walkable point near p; false when there is none.
   bool Warp(const Vec3& p);
