@@ -25,7 +25,18 @@ std::string joined(const std::vector<std::string>& v) {
 
 }  // namespace
 
+namespace {
+int Run(int argc, char** argv);
+}
+
 int main(int argc, char** argv) {
+  int status = Run(argc, argv);  // the runtime and its window are gone by now
+  SDL_Quit();
+  return status;
+}
+
+namespace {
+int Run(int argc, char** argv) {
   app::Options& options = app::Options::Registry();
   app::AddStandardOptions(options);
   options.Add({"ads", "MODE", "ad network: local, nofill (never fills) or off", services::CheckAdsMode});
@@ -139,3 +150,4 @@ int main(int argc, char** argv) {
   }
   return status;
 }
+}  // namespace

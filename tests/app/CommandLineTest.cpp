@@ -73,6 +73,18 @@ TEST(CommandLine, WithoutADisplayTheGameRunsHeadlessAndSaysSo) {
   EXPECT_NE(r.err.find("not written"), std::string::npos);
 }
 
+TEST(CommandLine, AGLContextThatCannotBeMadeNamesTheVersionAndFallsBackToHeadless) {
+  // Mesa caps the offered version here, so the 3.3 core request fails the way an old driver's would.
+  RunResult r = Launch("--frames 3 --screenshot /tmp/never.png",
+                       "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_GL_VERSION_OVERRIDE=3.0");
+  if (r.out.find("ran 3 frames") != std::string::npos && r.out.find("on window") != std::string::npos)
+    GTEST_SKIP() << "this GL driver ignores the version cap";
+  EXPECT_NE(r.out.find("OpenGL 3.3 core"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("running headless"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ran 3 frames"), std::string::npos);
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(CommandLine, ScreenshotShowsTheDemoSceneWithTheHeroBoxInTheMiddle) {
   auto file = std::filesystem::temp_directory_path() / ("blastara_shot_" + std::to_string(::getpid()) + ".png");
   RunResult r = Launch("--scene RenderDemo --frames 20 --width 640 --height 360 --screenshot '" + file.string() + "'");
