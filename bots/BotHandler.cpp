@@ -1,0 +1,66 @@
+#include "bots/BotHandler.h"
+
+#include "combatants/Controller.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "match/EnvironmentHandler.h"
+#include "match/GameManager.h"
+#include "match/LevelData.h"
+
+void BotHandler::SpawnNPCs() {
+  auto* env = environmentHandler.get();
+  if (!env) {
+    engine::Log::Error("[BotHandler] no arena to spawn the bots in");
+    return;
+  }
+  SpawnBots(env->BotSpawnPoint());
+}
+
+void BotHandler::SpawnBots(const std::vector<engine::Transform*>& spawnPoints) {
+  if (!levelData || !currentLevel) {
+    engine::Log::Error("[BotHandler] no level table or level variable; no bots spawned");
+    return;
+  }
+  const LevelInformation* level = levelData->GetLevel(currentLevel->GetValue());
+  if (!level || level->TypeOfAiToSpawn.empty()) return;
+  if (!engine::Templates::Has(botTemplate)) {
+    if (!warnedNoTemplate_) {
+      warnedNoTemplate_ = true;
+      engine::Log::Warningf("[BotHandler] bot template '{}' is not registered; no bots spawned", botTemplate);
+    }
+    return;
+  }
+  for (size_t i = 0; i < level->TypeOfAiToSpawn.size(); ++i) {
+    if (spawnIndex >= int(spawnPoints.size()) || !spawnPoints[size_t(spawnIndex)]) {
+      engine::Log::Errorf("[BotHandler] bot spawn point {} does not exist ({} points); {} bots not spawned", spawnIndex,
+                          spawnPoints.size(), level->TypeOfAiToSpawn.size() - i);
+      return;
+    }
+    engine::Vec3 at = spawnPoints[size_t(spawnIndex)]->position();
+    engine::GameObject* bot = engine::Templates::Instantiate(botTemplate, engine::Placement{at, {1, 0, 0, 0}},
+                                                             &transform());
+    auto* controller = bot->GetComponentInChildren<Controller>(true);
+    if (!controller) {
+      engine::Log::Errorf("[BotHandler] bot template '{}' has no combatant controller", botTemplate);
+      runtime().Destroy(bot);
+      return;
+    }
+    spawnedBots.push_back(controller);
+    // The brain preset (entry TypeOfAiToSpawn[i]) is given by the bot's own brain once it exists.
+    if (auto gm = GameManager::Instance.get()) gm->players.push_back(EliminationData{controller, 0});
+    ++spawnIndex;
+  }
+}
+
+bool BotHandler::CheckBotAlive() const {
+  for (auto& b : spawnedBots)
+    if (auto* c = b.get(); c && !c->isKilled) return true;
+  return false;
+}
+
+void BotHandler::OnBotKilled() {
+  if (!CheckBotAlive()) {
+    if (auto* gm = GameManager::Instance.get()) gm->OnGameEnd();
+  }
+}
