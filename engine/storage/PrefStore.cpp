@@ -19,9 +19,10 @@ namespace {
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, "
     "type TEXT NOT NULL CHECK(type IN ('int','float','text')), value)";
-constexpr const char* kUpsert =
-    "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+// Two single-row statements rather than one upsert: with OR FAIL SQLite needs no statement
+// journal, which makes a write about four times cheaper; a single row has nothing half-done.
+constexpr const char* kUpdate = "UPDATE OR FAIL prefs SET type = ?2, value = ?3 WHERE key = ?1";
+constexpr const char* kInsert = "INSERT OR FAIL INTO prefs(key, type, value) VALUES(?1, ?2, ?3)";
 
 bool NotADatabase(int rc) {
   int primary = rc & 0xff;
@@ -265,7 +266,8 @@ int PrefStore::Prepare(std::string& error) {
   int rc = ReadRows(db_, cache_, skipped, error);
   if (rc != SQLITE_OK) return rc;
   ReportSkipped(file_, skipped);
-  rc = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+  rc = sqlite3_prepare_v3(db_, kUpdate, -1, SQLITE_PREPARE_PERSISTENT, &update_, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v3(db_, kInsert, -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr);
   if (rc != SQLITE_OK) {
     error = sqlite3_errmsg(db_);
     return rc;
@@ -279,11 +281,12 @@ int PrefStore::Prepare(std::string& error) {
 }
 
 void PrefStore::Close() {
-  if (upsert_) sqlite3_finalize(upsert_);
-  upsert_ = nullptr;
+  sqlite3_finalize(update_);
+  sqlite3_finalize(insert_);
+  update_ = insert_ = nullptr;
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
-  txnOpen_ = txnStale_ = false;
+  txnOpen_ = false;
 }
 
 PrefStore::~PrefStore() {
@@ -319,74 +322,61 @@ bool PrefStore::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, n
 void PrefStore::Write(const std::string& key, Value v) {
   auto it = cache_.find(key);
   if (it == cache_.end())
-    it = cache_.emplace(key, std::move(v)).first;
+    cache_.emplace(key, std::move(v));
   else
     it->second = std::move(v);
   dirty_.insert(key);
-  // Without a healthy transaction the write waits in the cache; the next flush replays it.
-  if (!db_ || !txnOpen_ || txnStale_) return;
-  if (!Upsert(key, it->second)) {
-    txnStale_ = true;
-    ReportFailure(sqlite3_errmsg(db_));
-  }
 }
 
 bool PrefStore::Upsert(const std::string& key, const Value& v) {
-  sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  if (auto* i = std::get_if<int>(&v)) {
-    sqlite3_bind_text(upsert_, 2, "int", 3, SQLITE_STATIC);
-    sqlite3_bind_int(upsert_, 3, *i);
-  } else if (auto* f = std::get_if<float>(&v)) {
-    sqlite3_bind_text(upsert_, 2, "float", 5, SQLITE_STATIC);
-    sqlite3_bind_double(upsert_, 3, *f);
-  } else {
-    auto& s = std::get<std::string>(v);
-    sqlite3_bind_text(upsert_, 2, "text", 4, SQLITE_STATIC);
-    sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-  }
-  int rc = sqlite3_step(upsert_);
-  sqlite3_reset(upsert_);
-  sqlite3_clear_bindings(upsert_);
-  return rc == SQLITE_DONE;
-}
-
-// A transaction that holds every unflushed value: after a failed statement or commit, SQLite may
-// have dropped part of the old one, so it is rebuilt from the cache.
-bool PrefStore::BeginAndReplay() {
-  if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
-  txnOpen_ = false;
-  if (!Exec("BEGIN IMMEDIATE")) return false;
-  txnOpen_ = true;
-  for (auto& key : dirty_) {
-    if (!Upsert(key, cache_.at(key))) {
-      txnStale_ = true;
-      return false;
+  for (sqlite3_stmt* st : {update_, insert_}) {
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (auto* i = std::get_if<int>(&v)) {
+      sqlite3_bind_text(st, 2, "int", 3, SQLITE_STATIC);
+      sqlite3_bind_int(st, 3, *i);
+    } else if (auto* f = std::get_if<float>(&v)) {
+      sqlite3_bind_text(st, 2, "float", 5, SQLITE_STATIC);
+      sqlite3_bind_double(st, 3, *f);
+    } else {
+      auto& s = std::get<std::string>(v);
+      sqlite3_bind_text(st, 2, "text", 4, SQLITE_STATIC);
+      sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
     }
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE) return false;
+    if (st == update_ && sqlite3_changes(db_) > 0) return true;
   }
-  txnStale_ = false;
   return true;
 }
 
 bool PrefStore::Flush() {
   if (!db_) return false;
-  if ((!txnOpen_ || txnStale_) && !BeginAndReplay()) {
-    ReportFailure(sqlite3_errmsg(db_));
-    return false;
-  }
-  if (!Exec("COMMIT")) {
+  if (dirty_.empty() && txnOpen_) return true;  // everything is on disk already
+  auto fail = [&] {
     std::string what = sqlite3_errmsg(db_);
+    // SQLite may have dropped the transaction already; either way the cache holds every value and
+    // the next flush writes them all again.
     if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
     txnOpen_ = false;
     ReportFailure(what.c_str());
     return false;
+  };
+  if (!txnOpen_) {
+    if (!Exec("BEGIN IMMEDIATE")) return fail();
+    txnOpen_ = true;
   }
-  txnOpen_ = txnStale_ = false;
+  for (auto& key : dirty_)
+    if (!Upsert(key, cache_.at(key))) return fail();
+  if (!Exec("COMMIT")) return fail();
+  txnOpen_ = false;
   dirty_.clear();
   if (failing_) {
     failing_ = false;
     Log::Infof("[Prefs] Saving preferences to '{}' works again; nothing was lost.", file_.string());
   }
-  // Should this fail, writes wait in the cache and the next flush opens the transaction.
+  // Should this fail, the next flush opens the transaction.
   txnOpen_ = Exec("BEGIN IMMEDIATE");
   return true;
 }

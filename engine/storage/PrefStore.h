@@ -16,9 +16,10 @@ namespace engine {
 // under case-sensitive keys. Other tools read the file, so its table is plain:
 //   prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL CHECK(type IN ('int','float','text')), value)
 //
-// Every value is cached in memory when the store opens, so reads never touch the disk. Writes go
-// into a transaction that stays open; Flush() commits it, which is what makes writes durable.
-// A process killed at any moment keeps exactly the state of some flush.
+// Every value is cached in memory when the store opens, so reads never touch the disk, and a write
+// only marks its key. Flush() writes the marked keys into the transaction that stays open and
+// commits it: that commit is what makes writes durable. A process killed at any moment keeps
+// exactly the state of some flush.
 //
 // Nothing here throws. A file that is not a database is moved aside and replaced by a fresh one;
 // a folder that can't be written gives an in-memory store for the run. A failed flush keeps the
@@ -71,15 +72,14 @@ class PrefStore {
 
   void Write(const std::string& key, Value v);
   bool Upsert(const std::string& key, const Value& v);
-  bool BeginAndReplay();
   bool Exec(const char* sql);
   void ReportFailure(const char* what);
 
   sqlite3* db_ = nullptr;
-  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* update_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
   bool persistent_ = false;
   bool txnOpen_ = false;
-  bool txnStale_ = false;  // the open transaction missed a write; rebuild it before committing
   bool failing_ = false;   // logged once until a flush succeeds again
   std::filesystem::path file_;
   std::unordered_map<std::string, Value> cache_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,11 +23,13 @@ constexpr int kKeys = 12;
 std::string TextFor(int gen) { return std::to_string(gen) + std::string(gen % 300, 'x'); }
 
 // The child: every generation rewrites every key, flushes, then reports the generation it flushed.
-// It is killed somewhere in there, often with part of the next generation written but not flushed.
+// It says when it has opened the store (-1). It is killed somewhere in there, often with part of the next generation written but not flushed.
 [[noreturn]] void WriterLoop(const fs::path& dir, int reportFd) {
   auto s = PrefStore::Open(dir);
   if (!s->persistent()) _exit(2);
   int gen = s->GetInt("gen");
+  int64_t ready = -1;
+  if (write(reportFd, &ready, sizeof ready) != sizeof ready) _exit(4);
   auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(5);  // should the parent vanish
   while (std::chrono::steady_clock::now() < stop) {
     ++gen;
@@ -47,7 +50,7 @@ TEST(PrefStoreKillTest, AWriterKilledAtRandomMomentsLosesOnlyWhatItHadNotFlushed
   TempDir dir;
   std::mt19937 rng(20240607);
   int durable = 0;  // a generation known to be on disk: no later state may be older
-  int runs = 0, progressed = 0;
+  int runs = 0, writing = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(7);
   for (; runs < 150 && std::chrono::steady_clock::now() < deadline; ++runs) {
     int fds[2];
@@ -59,14 +62,39 @@ TEST(PrefStoreKillTest, AWriterKilledAtRandomMomentsLosesOnlyWhatItHadNotFlushed
       WriterLoop(dir.path(), fds[1]);
     }
     close(fds[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+    int reported = durable;
+    auto readReport = [&] {
+      int64_t g;
+      if (read(fds[0], &g, sizeof g) != sizeof g) return false;
+      reported = std::max<int>(reported, g);
+      return true;
+    };
+    // A quarter of the kills land anywhere from the start, opening and journal recovery included.
+    // The rest land at a random moment of the write-and-flush cycle, once the writer has flushed at
+    // least once (waiting for that rather than for a fixed time keeps the test meaningful on a
+    // loaded machine).
+    bool fromStart = rng() % 4 == 0;
+    if (!fromStart) {
+      int reports = 0;
+      auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      while (reports < 2 && std::chrono::steady_clock::now() < give_up) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) == 1 && readReport()) ++reports;
+      }
+      if (reports < 2) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        FAIL() << "the writer didn't flush within 3 s";
+      }
+      ++writing;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % (fromStart ? 15000 : 3000)));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "writer ended by itself: " << status;
-    int reported = durable;
-    int64_t g;
-    while (read(fds[0], &g, sizeof g) == sizeof g) reported = std::max<int>(reported, g);
+    while (readReport()) {
+    }
     close(fds[0]);
 
     if (!fs::exists(dir.db())) {
@@ -88,11 +116,10 @@ TEST(PrefStoreKillTest, AWriterKilledAtRandomMomentsLosesOnlyWhatItHadNotFlushed
                 std::to_string(gen) + ".0");
       ASSERT_EQ(raw.ValueOf("t" + std::to_string(k)), TextFor(gen)) << "run " << runs;
     }
-    if (gen > durable) ++progressed;
     durable = gen;
   }
   EXPECT_GE(runs, 40);
-  EXPECT_GT(progressed, runs / 2) << "the writer rarely got to flush; the kills prove little";
+  EXPECT_GE(writing, runs / 2);
   EXPECT_GT(durable, 0);
 }
 

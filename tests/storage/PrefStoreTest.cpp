@@ -90,7 +90,9 @@ TEST(PrefStoreTest, ReadsNeverReachTheDatabase) {
   }
   EXPECT_EQ(statements, 0);
   s->SetInt("a", 2);
-  EXPECT_GT(statements, 0);  // the trace does see writes
+  EXPECT_EQ(statements, 0);  // a write waits for the flush
+  s->Flush();
+  EXPECT_GT(statements, 0);  // the trace does see the flush
   sqlite3_trace_v2(s->connection(), 0, nullptr, nullptr);
 }
 
