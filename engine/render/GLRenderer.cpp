@@ -219,7 +219,14 @@ class GLTextures : public TextureProvider {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
+  uint64_t lastUsed = 0;
 };
+
+void freeMesh(GpuMesh& m) {
+  glDeleteVertexArrays(1, &m.vao);
+  glDeleteBuffers(1, &m.vbo);
+  glDeleteBuffers(1, &m.ibo);
+}
 
 struct ShapeHash {
   size_t operator()(const MeshShape& s) const {
@@ -257,9 +264,26 @@ struct GLRenderer::Impl {
   RenderStats stats;
   bool imguiReady = false;
 
+  uint64_t frame = 0;
+
+  // Shapes whose sizes are animated make a new mesh per size; drop the ones no longer drawn.
+  void EvictUnusedMeshes() {
+    if (frame % 300 != 0 || meshes.size() < 64) return;
+    for (auto it = meshes.begin(); it != meshes.end();)
+      if (frame - it->second.lastUsed > 300) {
+        freeMesh(it->second);
+        it = meshes.erase(it);
+      } else {
+        ++it;
+      }
+  }
+
   const GpuMesh& Mesh(const MeshShape& s) {
     auto it = meshes.find(s);
-    if (it != meshes.end()) return it->second;
+    if (it != meshes.end()) {
+      it->second.lastUsed = frame;
+      return it->second;
+    }
     MeshData d = BuildMesh(s);
     GpuMesh g;
     glGenVertexArrays(1, &g.vao);
@@ -278,6 +302,7 @@ struct GLRenderer::Impl {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
     glBindVertexArray(0);
     g.count = GLsizei(d.indices.size());
+    g.lastUsed = frame;
     return meshes.emplace(s, g).first->second;
   }
 
@@ -588,11 +613,7 @@ void GLRenderer::Shutdown() {
   }
   TextureProvider::Install(nullptr);
   RenderTexture::releaseGpu = nullptr;
-  for (auto& [s, m] : I.meshes) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
+  for (auto& [s, m] : I.meshes) freeMesh(m);
   I.meshes.clear();
   for (GLuint p : {I.meshProg, I.shadowProg, I.skyProg, I.quadProg}) glDeleteProgram(p);
   glDeleteVertexArrays(1, &I.emptyVao);
@@ -614,6 +635,8 @@ void GLRenderer::Render(Runtime& rt, Vec2 drawable) {
   render::PrepareFrame(rt, drawable, I.lists);
   auto t1 = clock::now();
   I.stats = {};
+  I.frame++;
+  I.EvictUnusedMeshes();
   for (auto& pass : I.lists.passes) I.CameraPass(pass, drawable);
   if (I.lists.passes.empty()) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
