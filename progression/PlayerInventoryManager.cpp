@@ -1,0 +1,297 @@
+#include "progression/PlayerInventoryManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "engine/core/Log.h"
+#include "engine/storage/Prefs.h"
+#include "preferences/PreferenceHandler.h"
+#include "progression/CharactersData.h"
+#include "services/AnalyticsHandler.h"
+
+namespace {
+
+constexpr int kLastAbility = int(AbilityType::PullNearbyBombs);
+
+void ReadCharacter(const engine::AssetReader& r, const char* field, InventoryCharacter& out) {
+  if (!r.Has(field)) return;
+  auto c = r.Child(r.json().at(field), field);
+  if (!c.json().is_object()) r.Fail(field, "must be an object with characterIndex and powerUpIndex");
+  c.Read("characterIndex", out.characterIndex);
+  c.Read("powerUpIndex", out.powerUpIndex);
+}
+
+}  // namespace
+
+PlayerInventoryManager::~PlayerInventoryManager() {
+  // The last save when the asset goes away; only when something changed since, and only into a
+  // store that is still open (never one opened just for this).
+  if (!engine::Prefs::IsOpen()) return;
+  PlayerInventory copy = playerInventory;
+  copy.selectedCharacter = Selected();
+  if (!lastSaved_.empty() && copy.ToJson() != lastSaved_) SaveProgress();
+}
+
+void PlayerInventoryManager::Deserialize(const engine::AssetReader& r) {
+  if (!r.Has("playerInventory")) r.Fail("playerInventory", "is missing (the starting profile)");
+  PlayerInventory::ReadResult res;
+  starting_ = PlayerInventory::FromJson(r.json().at("playerInventory"), &res);
+  if (!res.valid) r.Fail("playerInventory", "must be an object");
+  if (!res.problems.empty()) r.Fail("playerInventory", res.problems.front());
+  if (starting_.characters.empty()) r.Fail("playerInventory", "must own at least one character");
+  playerInventory = starting_;
+  ReadCharacter(r, "characterUnlockedByRAD", characterUnlockedByRAD);
+  updateCurrency = r.Ref<BaseArchitecture::Events::GameEvent>("updateCurrency");
+  characterData = r.Ref<CharactersData>("characterData");
+}
+
+const InventoryCharacter& PlayerInventoryManager::Selected() const {
+  if (selectedLink_ == kRadRecord) return characterUnlockedByRAD;
+  if (selectedLink_ >= 0 && size_t(selectedLink_) < playerInventory.characters.size())
+    return playerInventory.characters[size_t(selectedLink_)];
+  return playerInventory.selectedCharacter;
+}
+
+void PlayerInventoryManager::SelectOwned(size_t i) {
+  selectedLink_ = int(i);
+  playerInventory.selectedCharacter = playerInventory.characters[i];
+}
+
+void PlayerInventoryManager::StartFresh() {
+  playerInventory = starting_;
+  if (playerInventory.characters.empty()) playerInventory.characters.push_back({0, 0});
+  SelectOwned(0);
+}
+
+void PlayerInventoryManager::LoadProgress() {
+  std::string stored = PreferenceHandler::PlayerProgress.Get();
+  if (stored.empty()) {
+    StartFresh();
+    SaveProgress();
+    return;
+  }
+  Mend(stored);
+}
+
+void PlayerInventoryManager::Mend(const std::string& stored) {
+  lastBackupKey_.clear();
+  PlayerInventory::ReadResult res;
+  PlayerInventory p = PlayerInventory::FromJson(stored, &res);
+  if (!res.valid) {
+    KeepCopy(stored);
+    engine::Log::Errorf("[PlayerProgress] the stored profile could not be read ({}); kept it under \"{}\" and "
+                        "started from the starting profile",
+                        res.problems.empty() ? "unknown" : res.problems.front(), lastBackupKey_);
+    StartFresh();
+    SaveProgress();
+    return;
+  }
+  std::vector<std::string> problems = res.problems;
+  auto clampBalance = [&](int& v, const char* what) {
+    if (v < 0) {
+      problems.push_back(std::string(what) + " was " + std::to_string(v));
+      v = 0;
+    }
+  };
+  clampBalance(p.coins, "coins");
+  clampBalance(p.gems, "gems");
+  clampBalance(p.trophies, "trophies");
+  if (int(p.ability) < 0 || int(p.ability) > kLastAbility) {
+    problems.push_back("ability " + std::to_string(int(p.ability)) + " does not exist");
+    p.ability = AbilityType::None;
+  }
+
+  const CharactersData* cat = characterData.get();
+  auto known = [&](int idx) { return !cat || (idx >= 0 && idx < cat->GetCharactersCount()); };
+  auto lastLevel = [&](int idx) { return cat ? cat->GetCharacterTotalPowers(idx) - 1 : std::numeric_limits<int>::max(); };
+
+  // Owned characters: unknown ones cannot be played (the copy keeps them), levels are held to
+  // the catalogue, and a character listed twice keeps its higher level.
+  std::vector<InventoryCharacter> owned;
+  std::map<int, size_t> at;
+  for (size_t i = 0; i < p.characters.size(); ++i) {
+    InventoryCharacter c = p.characters[i];
+    if (!known(c.characterIndex)) {
+      problems.push_back("owned character " + std::to_string(c.characterIndex) + " is not in the catalogue");
+      continue;
+    }
+    int top = std::max(0, lastLevel(c.characterIndex));
+    if (c.powerUpIndex < 0 || c.powerUpIndex > top) {
+      problems.push_back("character " + std::to_string(c.characterIndex) + " had power-up level " +
+                         std::to_string(c.powerUpIndex));
+      c.powerUpIndex = std::clamp(c.powerUpIndex, 0, top);
+    }
+    auto it = at.find(c.characterIndex);
+    if (it != at.end()) {
+      problems.push_back("character " + std::to_string(c.characterIndex) + " was listed twice");
+      owned[it->second].powerUpIndex = std::max(owned[it->second].powerUpIndex, c.powerUpIndex);
+      continue;
+    }
+    at[c.characterIndex] = owned.size();
+    owned.push_back(c);
+  }
+  if (owned.empty()) {
+    problems.push_back("no playable character was owned");
+    owned.push_back(starting_.characters.empty() ? InventoryCharacter(0, 0) : starting_.characters.front());
+  }
+  p.characters = owned;
+
+  bool revertedRad = false;
+  auto sel = at.find(p.selectedCharacter.characterIndex);
+  if (sel != at.end() && owned[sel->second].characterIndex == p.selectedCharacter.characterIndex) {
+    if (p.selectedCharacter.powerUpIndex != owned[sel->second].powerUpIndex) {
+      problems.push_back("the selected character's level differed from the owned one");
+      p.selectedCharacter = owned[sel->second];
+    }
+  } else if (known(p.selectedCharacter.characterIndex)) {
+    // A character that is selected but not owned was a rewarded-ad unlock the app never ended.
+    revertedRad = true;
+    p.selectedCharacter = owned.front();
+  } else {
+    problems.push_back("selected character " + std::to_string(p.selectedCharacter.characterIndex) +
+                       " is not in the catalogue");
+    p.selectedCharacter = owned.front();
+  }
+
+  playerInventory = p;
+  selectedLink_ = kOwnRecord;
+  if (revertedRad)
+    engine::Log::Info("[PlayerProgress] the selected character was a rewarded-ad unlock left from the last run; "
+                      "selected the first owned character");
+  if (!problems.empty()) {
+    KeepCopy(stored);
+    std::string list;
+    for (auto& s : problems) list += (list.empty() ? "" : "; ") + s;
+    engine::Log::Errorf("[PlayerProgress] the stored profile held values that cannot be used ({}); kept it under "
+                        "\"{}\" and loaded the nearest valid profile",
+                        list, lastBackupKey_);
+  }
+  if (revertedRad || !problems.empty()) SaveProgress();
+  else lastSaved_ = playerInventory.ToJson();
+}
+
+void PlayerInventoryManager::KeepCopy(const std::string& stored) {
+  // Never overwrite an earlier copy of something else: the player may need both.
+  std::string key = kBackupKey;
+  for (int n = 2; PreferenceHandler::HasKey(key) && PreferenceHandler::GetString(key) != stored; ++n)
+    key = std::string(kBackupKey) + std::to_string(n);
+  PreferenceHandler::SetString(key, stored);
+  PreferenceHandler::SavePrefs();
+  lastBackupKey_ = key;
+}
+
+void PlayerInventoryManager::SaveProgress() {
+  playerInventory.selectedCharacter = Selected();
+  lastSaved_ = playerInventory.ToJson();
+  PreferenceHandler::PlayerProgress = lastSaved_;
+  // Balances and owned characters are what a crash must not take away; a commit is microseconds.
+  PreferenceHandler::SavePrefs();
+}
+
+void PlayerInventoryManager::UpdateCoins(int quantity, CurrencyPlacement placement) {
+  AnimateCoins(quantity);
+  LogResourceEvent(CurrencyType::Coins, quantity, placement);
+}
+
+void PlayerInventoryManager::UpdateGems(int quantity, CurrencyPlacement placement) {
+  AnimateGems(quantity);
+  LogResourceEvent(CurrencyType::Gems, quantity, placement);
+}
+
+namespace {
+// Adds without wrapping past the 32-bit range, and never below zero.
+int AddClamped(int balance, int quantity) {
+  int64_t v = int64_t(balance) + int64_t(quantity);
+  return int(std::clamp<int64_t>(v, 0, std::numeric_limits<int>::max()));
+}
+}  // namespace
+
+void PlayerInventoryManager::AnimateCoins(int quantity) {
+  playerInventory.coins = AddClamped(playerInventory.coins, quantity);
+  if (updateCurrency) updateCurrency->Invoke();
+  SaveProgress();
+}
+
+void PlayerInventoryManager::AnimateGems(int quantity) {
+  playerInventory.gems = AddClamped(playerInventory.gems, quantity);
+  if (updateCurrency) updateCurrency->Invoke();
+  SaveProgress();
+}
+
+void PlayerInventoryManager::SetCurrency(CurrencyType type, int amount) {
+  if (type == CurrencyType::Coins) playerInventory.coins = amount;
+  else playerInventory.gems = amount;
+  if (updateCurrency) updateCurrency->Invoke();
+  SaveProgress();
+}
+
+void PlayerInventoryManager::LogResourceEvent(CurrencyType type, int quantity, CurrencyPlacement placement) {
+  ResourceFlowType flow = quantity >= 1 ? ResourceFlowType::Source : ResourceFlowType::Sink;
+  float amount = std::abs(float(quantity));
+  AnalyticsHandler::LogResourceEvent(flow, ToString(type), amount, ToString(placement), ToString(type));
+}
+
+void PlayerInventoryManager::UpdateTrophies(int quantity) {
+  int64_t v = int64_t(playerInventory.trophies) + quantity;
+  playerInventory.trophies = int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  SaveProgress();
+}
+
+void PlayerInventoryManager::UpdateName(const std::string& name) {
+  playerInventory.name = name;
+  SaveProgress();
+}
+
+void PlayerInventoryManager::UpdateCurrentCharacter(int characterIndex) {
+  auto& list = playerInventory.characters;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].characterIndex == characterIndex) {
+      SelectOwned(i);
+      SaveProgress();
+      return;
+    }
+  if (characterIndex == characterUnlockedByRAD.characterIndex) {
+    selectedLink_ = kRadRecord;
+    playerInventory.selectedCharacter = characterUnlockedByRAD;
+  }
+  SaveProgress();
+}
+
+bool PlayerInventoryManager::IsCharacterPurchased(int characterIndex) const {
+  return GetSpecificCharacter(characterIndex).has_value();
+}
+
+std::optional<InventoryCharacter> PlayerInventoryManager::GetSpecificCharacter(int characterIndex) const {
+  for (auto& c : playerInventory.characters)
+    if (c.characterIndex == characterIndex) return c;
+  return std::nullopt;
+}
+
+int PlayerInventoryManager::GetSpecificCharacterPowerUpIndex(int characterIndex) const {
+  auto c = GetSpecificCharacter(characterIndex);
+  return c ? c->powerUpIndex : 0;
+}
+
+void PlayerInventoryManager::UpdatePowerIndex(int characterIndex) {
+  for (auto& c : playerInventory.characters)
+    if (c.characterIndex == characterIndex) {
+      ++c.powerUpIndex;
+      break;
+    }
+  SaveProgress();
+}
+
+void PlayerInventoryManager::UpdateCharactersInventory(int characterIndex) {
+  if (!IsCharacterPurchased(characterIndex)) playerInventory.characters.emplace_back(characterIndex, 0);
+  SaveProgress();
+}
+
+void PlayerInventoryManager::LockCharacterByRAD() {
+  if (characterUnlockedByRAD.characterIndex >= 0 && IsCharacterSelected(characterUnlockedByRAD.characterIndex)) {
+    UpdateCurrentCharacter(playerInventory.characters.at(0).characterIndex);
+    engine::Log::Info("Character Updated to 1st");
+  }
+  characterUnlockedByRAD.characterIndex = -1;
+}
