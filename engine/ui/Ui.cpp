@@ -41,6 +41,7 @@ bool Affine::Invert(Affine& out) const {
 void RectTransform::Stretch(float inset) {
   anchorMin = {0, 0};
   anchorMax = {1, 1};
+  pivot = {0.5f, 0.5f};
   anchoredPosition = {0, 0};
   sizeDelta = {-2 * inset, -2 * inset};
 }

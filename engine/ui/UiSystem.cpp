@@ -303,7 +303,9 @@ void UiSystem::Submit() {
 }
 
 void UiSystem::BeginFrame() {
-  if (dirty_ || !everLaidOut_) Layout();
+  // Pointers are tested against the screen as it stands now: code between frames (or a
+  // callback) may have moved, opened or closed something since the last layout.
+  if (dirty_ || !everLaidOut_ || !Input::Get().pointers().empty()) Layout();
   DispatchPointers();
 }
 

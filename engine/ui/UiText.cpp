@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/imgui/ImGuiLayer.h"
 #include "engine/ui/Ui.h"

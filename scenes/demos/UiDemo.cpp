@@ -264,7 +264,7 @@ void BuildCanvas(Runtime& rt, DemoSounds* sounds, animation::Animator* hero) {
   GetRect(&call->gameObject())->SetAnchors({0, 1}, {0, 1});
 
   // The overlay: blocks everything under it until closed.
-  GameObject* overlay = Panel(rt, "Overlay", R, {0, 0}, {0, 0}, {0, 0}, Color(0, 0, 0, 0.6f));
+  GameObject* overlay = Panel(rt, "OverlayPanel", R, {0, 0}, {0, 0}, {0, 0}, Color(0, 0, 0, 0.6f));
   GetRect(overlay)->Stretch();
   auto* group = overlay->AddComponent<CanvasGroup>();
   auto* popupCanvas = overlay->AddComponent<Canvas>();
