@@ -14,7 +14,7 @@ using namespace engine;
 using namespace engine::ui;
 
 namespace {
-// 200 widgets: 40 cards in a grid, each a rounded panel, an icon, a label, a button; plus a
+// 200 widgets: 50 cards in a grid, each a rounded panel, an icon, a label, a button; plus a
 // masked, faded group and a radial fill, as a busy menu has.
 void BuildScreen(Runtime& rt) {
   GameObject* root = CreateUiObject(rt, "Canvas");
@@ -22,12 +22,12 @@ void BuildScreen(Runtime& rt) {
   GameObject* grid = CreateUiObject(rt, "Grid", &root->transform());
   GetRect(grid)->Stretch(20);
   auto* g = grid->AddComponent<GridLayoutGroup>();
-  g->cellSize = {140, 110};
+  g->cellSize = {110, 100};
   g->spacing = {10, 10};
   grid->AddComponent<RectMask2D>()->softness = {20, 20};
   grid->AddComponent<CanvasGroup>()->alpha = 0.95f;
   const char* icons[] = {"coin", "gem", "bomb", "heart", "star", "ability_shield"};
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 50; ++i) {
     GameObject* card = CreateUiObject(rt, "Card", &grid->transform());
     auto* img = card->AddComponent<Image>();
     img->cornerRadius = 12;
