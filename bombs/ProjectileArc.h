@@ -1,0 +1,24 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+class LineRenderer;
+}
+
+// The predicted path of the next throw, drawn as a line in its object's frame.
+class ProjectileArc : public engine::Component {
+ public:
+  int iterations = 20;
+  engine::Color errorColor{1.f, 0.2f, 0.15f, 0.9f};
+  engine::Color initialColor = engine::Color::White();
+  bool bot = false;
+  engine::LineRenderer* lineRenderer = nullptr;
+
+  void Awake() override;
+  void UpdateArc(float speed, float distance, float gravity, float angle, engine::Vec3 direction, bool valid);
+
+ private:
+  void Bind();
+  bool bound_ = false;
+};
