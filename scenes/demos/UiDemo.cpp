@@ -28,7 +28,9 @@ Color Hex(uint32_t rgb, float a = 1) {
 // A few sources to play effects on, round robin, plus one for the music.
 class DemoSounds : public Component {
  public:
-  void Awake() override {
+  // Sources are made on first use: scene builds run before Awake.
+  void Ensure() {
+    if (music_) return;
     for (int i = 0; i < 6; ++i) {
       auto* go = runtime().CreateObject("Sfx", &transform());
       sfx_.push_back(go->AddComponent<audio::AudioSource>());
@@ -39,6 +41,7 @@ class DemoSounds : public Component {
   }
   void Play(const std::string& clip, float volume = 1, float pitch = 1) {
     if (!audio::AudioSystem::Current()) return;
+    Ensure();
     auto* s = sfx_[next_++ % sfx_.size()];
     s->clip = audio::AudioClips::Get(clip);
     s->volume = volume * effects;
@@ -47,6 +50,7 @@ class DemoSounds : public Component {
   }
   void Music(bool on) {
     if (!audio::AudioSystem::Current()) return;
+    Ensure();
     if (on) {
       music_->clip = audio::AudioClips::Get("music_menu");
       music_->Play();
@@ -54,7 +58,10 @@ class DemoSounds : public Component {
       music_->Stop();
     }
   }
-  void SetMusicVolume(float v) { music_->volume = v; }
+  void SetMusicVolume(float v) {
+    Ensure();
+    music_->volume = v;
+  }
   float effects = 1;
 
  private:
@@ -89,6 +96,7 @@ Text* Label(Runtime& rt, Transform* parent, const std::string& text, float size,
 GameObject* Icon(Runtime& rt, Transform* parent, const char* sprite, Vec2 anchor, Vec2 pos, Vec2 size) {
   GameObject* go = CreateUiObject(rt, sprite, parent);
   GetRect(go)->Place(anchor, pos, size);
+  GetRect(go)->pivot = {0.5f, 0.5f};  // icons are placed by their centre
   auto* img = go->AddComponent<Image>();
   img->SetSprite(sprite);
   img->preserveAspect = true;
@@ -219,7 +227,7 @@ void BuildCanvas(Runtime& rt, DemoSounds* sounds, animation::Animator* hero) {
   for (int i = 0; i < 6; ++i) {
     GameObject* card = Panel(rt, names[i], &gridGo->transform(), {0, 1}, {0, 0}, {130, 150}, Hex(0x242B48), 16);
     auto* b = card->AddComponent<Button>();
-    Icon(rt, &card->transform(), icons[i], {0.5f, 1}, {0, -55}, {84, 84});
+    Icon(rt, &card->transform(), icons[i], {0.5f, 1}, {0, -58}, {84, 84});
     auto* n = Label(rt, &card->transform(), names[i], 22, Color::White(), TextAnchor::LowerCenter);
     GetRect(&n->gameObject())->Stretch(10);
     Transform* ct = &card->transform();
@@ -231,7 +239,7 @@ void BuildCanvas(Runtime& rt, DemoSounds* sounds, animation::Animator* hero) {
   }
 
   // Radial cooldown.
-  GameObject* ringBg = Icon(rt, P, "circle", {1, 0}, {-180, 250}, {150, 150});
+  GameObject* ringBg = Icon(rt, P, "circle", {1, 0}, {-160, 270}, {150, 150});
   ringBg->GetComponent<Image>()->color = Hex(0x0B0E1A);
   GameObject* ring = Icon(rt, &ringBg->transform(), "circle", {0.5f, 0.5f}, {0, 0}, {150, 150});
   auto* ringImg = ring->GetComponent<Image>();
@@ -247,7 +255,8 @@ void BuildCanvas(Runtime& rt, DemoSounds* sounds, animation::Animator* hero) {
   (void)cooldown;
 
   // Soft-masked card: a strip of rewards sliding by.
-  GameObject* maskCard = Panel(rt, "Rewards", P, {1, 0}, {-180, 70}, {300, 120}, Hex(0x242B48), 16);
+  GameObject* maskCard = Panel(rt, "Rewards", P, {1, 0}, {-160, 95}, {300, 120}, Hex(0x242B48), 16);
+  GetRect(maskCard)->pivot = {0.5f, 0.5f};
   auto* mask = maskCard->AddComponent<RectMask2D>();
   mask->softness = {36, 0};
   GameObject* strip = CreateUiObject(rt, "Strip", &maskCard->transform());
@@ -258,6 +267,7 @@ void BuildCanvas(Runtime& rt, DemoSounds* sounds, animation::Animator* hero) {
   DOAnchorPosX(*GetRect(strip), -450, 6).SetEase(tw::Ease::Linear).SetLoops(-1, tw::LoopType::Restart);
   auto* maskTitle = Label(rt, &maskCard->transform(), "Rewards", 20, Hex(0xB0BEC5), TextAnchor::UpperLeft);
   GetRect(&maskTitle->gameObject())->Stretch(6);
+  GetRect(&maskTitle->gameObject())->sizeDelta.x = -2 * 40;  // clear of the faded edges
 
   // Call-out button for the character.
   Button* call = MakeButton(rt, R, "Call", {1080, -640}, {160, 64}, Hex(0x7C4DFF));
