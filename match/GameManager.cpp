@@ -65,6 +65,12 @@ void GameManager::OnDisable() {
   }
 }
 
+void GameManager::OnDestroy() {
+  // A destroyed controller reads as empty; forgetting it also keeps a handle from outliving its
+  // runtime.
+  if (Instance.get() == this) Instance.reset();
+}
+
 void GameManager::Gameplay() {
   availableRank = int(players.size());
 #ifdef BLASTARA_HAS_UI_MANAGER

@@ -57,6 +57,7 @@ class GameManager : public engine::Component {
   void Awake() override;
   void Start() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
   // Ranks an eliminated combatant; the human's rank always follows the number still standing.
   void SetPlayerRank(Controller* player);

@@ -1,6 +1,7 @@
 #include "scenes/SceneRegistry.h"
 
 #include "engine/core/Runtime.h"
+#include "scenes/MatchScene.h"
 #include "scenes/demos/AdsDemo.h"
 #include "scenes/demos/RenderDemo.h"
 #include "scenes/demos/UiDemo.h"
@@ -10,5 +11,6 @@ void RegisterAll(engine::Runtime& rt) {
   RegisterRenderDemo(rt);
   RegisterAdsDemo(rt);
   RegisterUiDemo(rt);
+  RegisterMatchScene(rt);
 }
 }  // namespace scenes

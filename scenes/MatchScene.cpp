@@ -1,0 +1,148 @@
+#include "scenes/MatchScene.h"
+
+#include "architecture/db/DBInt.h"
+#include "architecture/events/GameEvent.h"
+#include "architecture/events/GameEventListener.h"
+#include "architecture/variables/Int.h"
+#include "audio/SoundManager.h"
+#include "bombs/BombData.h"
+#include "bots/BotHandler.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Ui.h"
+#include "engine/ui/UiSystem.h"
+#include "match/BombManager.h"
+#include "match/CountDownHandler.h"
+#include "match/EnvironmentHandler.h"
+#include "match/GameManager.h"
+#include "match/GameTimer.h"
+#include "match/LevelData.h"
+#include "match/LevelSpawner.h"
+#include "scenes/arena/Arena.h"
+
+namespace scenes {
+using namespace engine;
+using BaseArchitecture::Events::GameEvent;
+using BaseArchitecture::Events::GameEventListener;
+using BaseArchitecture::Variables::DBInt;
+using BaseArchitecture::Variables::Int;
+
+namespace {
+
+ui::Text* Label(Runtime& rt, const std::string& name, Transform* parent, const std::string& text, float size) {
+  GameObject* go = ui::CreateUiObject(rt, name, parent);
+  auto* t = go->AddComponent<ui::Text>();
+  t->text = text;
+  t->fontSize = size;
+  t->bold = true;
+  t->color = Color(1, 0.95f, 0.8f, 1);
+  return t;
+}
+
+void BuildCameraAndLight(Runtime& rt) {
+  RenderSettings::Reset();
+  RenderSettings::ambientLight = {0.40f, 0.44f, 0.52f, 1.f};
+  GameObject* sun = rt.CreateObject("Sun");
+  sun->transform().SetEulerAngles({52, -35, 0});
+  auto* light = sun->AddComponent<Light>();
+  light->intensity = 1.05f;
+  light->shadowDistance = 60.f;
+  // A fixed view over the whole arena until the match camera rig takes over.
+  GameObject* cam = rt.CreateObject("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->transform().SetPosition({0, 34, -30});
+  cam->transform().LookAt({0, 0, -2});
+  cam->AddComponent<Camera>()->fieldOfView = 55.f;
+}
+
+}  // namespace
+
+void BuildMatchScene(Runtime& rt) {
+  if (!rt.GetSystem<tween::TweenSystem>()) rt.AddSystem<tween::TweenSystem>();
+  if (!rt.GetSystem<ui::UiSystem>()) rt.AddSystem<ui::UiSystem>();
+  if (!rt.GetSystem<audio::AudioSystem>()) rt.AddSystem<audio::AudioSystem>();
+  if (!SoundManager::Instance) SoundManager::Create(rt);
+
+  auto& assets = rt.assets();
+  auto currentLevel = assets.Get<DBInt>("PersistedVariables/currentLevel");
+  auto playerRank = assets.Get<Int>("Variables/playerRank");
+  auto cacheAbilityCurrency = assets.Get<Int>("Variables/cacheAbilityCurrency");
+  auto onGameStart = assets.Get<GameEvent>("Events/OnGameStart");
+  auto levelData = assets.Get<LevelData>("Levels");
+  auto bombData = assets.Get<BombData>("Bombs");
+
+  BuildCameraAndLight(rt);
+  ArenaMap* arena = BuildArena(rt);
+
+  auto* env = arena->gameObject().AddComponent<EnvironmentHandler>();
+  env->SetPoints(arena->bombSpawnPoints, arena->botSpawnPoints, arena->bombsParent);
+
+  // HUD pieces this match owns: the timer and the countdown.
+  GameObject* hud = ui::CreateUiObject(rt, "MatchHud");
+  hud->AddComponent<ui::Canvas>();
+  ui::GetRect(hud)->Stretch();
+  ui::Text* timerText = Label(rt, "Timer", &hud->transform(), "00:00", 54);
+  ui::GetRect(&timerText->gameObject())->Place({0.5f, 1.f}, {0, -60}, {300, 80});
+  auto* timer = timerText->gameObject().AddComponent<GameTimer>();
+  timer->timerText = timerText;
+  // The timer runs from the match start.
+  auto* timerStart = timerText->gameObject().AddComponent<GameEventListener>();
+  timerStart->GameEvent = onGameStart;
+  engine::Ref<GameTimer> timerRef(timer);
+  timerStart->OnGameEventEvent.AddListener([timerRef] {
+    if (auto* t = timerRef.get()) t->StartGameTimer();
+  });
+
+  GameObject* countdown = ui::CreateUiObject(rt, "CountDown", &hud->transform());
+  ui::GetRect(countdown)->Stretch();
+  auto* cd = countdown->AddComponent<CountDownHandler>();
+  for (const char* step : {"3", "2", "1", "GO!"}) {
+    ui::Text* t = Label(rt, std::string("CountDown_") + step, &countdown->transform(), step, 120);
+    ui::GetRect(&t->gameObject())->Place({0.5f, 0.5f}, {0, 0}, {400, 200});
+    t->transform().SetLocalScale(Vec3(0));  // each grows from nothing in its turn
+    cd->countDownImages.push_back(&t->transform());
+  }
+  cd->OnGameStart = onGameStart;
+  try {
+    cd->countdownSound = SoundMetaData::Authored(assets, "Countdown");
+  } catch (const AssetError& e) {
+    Log::Warningf("[MatchScene] countdown sound: {}", e.what());
+  }
+
+  GameObject* gmGo = rt.CreateObject("GameManager");
+  auto* gm = gmGo->AddComponent<GameManager>();
+  gm->currentLevel = currentLevel;
+  gm->levelData = levelData;
+  gm->playerRank = playerRank;
+  gm->cacheAbilityCurrency = cacheAbilityCurrency;
+  gm->OnGameStart = onGameStart;
+  gm->environmentHandler = env;
+  gm->gameTimer = timer;
+  gm->CacheCamera = rt.FindWithTag("MainCamera");
+
+  GameObject* botsGo = rt.CreateObject("BotHandler");
+  auto* bots = botsGo->AddComponent<BotHandler>();
+  bots->levelData = levelData;
+  bots->currentLevel = currentLevel;
+  bots->environmentHandler = env;
+  gm->botHandler = bots;
+
+  GameObject* spawnGo = rt.CreateObject("LevelSpawner");
+  auto* bombs = spawnGo->AddComponent<BombManager>();
+  bombs->bombData = bombData;
+  bombs->environmentHandler = env;
+  bombs->levelData = levelData;
+  bombs->currentLevel = currentLevel;
+  auto* spawner = spawnGo->AddComponent<LevelSpawner>();
+  spawner->bombManager = bombs;
+  spawner->botHandler = bots;
+}
+
+void RegisterMatchScene(Runtime& rt) { rt.scenes().Register("Blastara", {BuildMatchScene, {}}); }
+
+}  // namespace scenes
