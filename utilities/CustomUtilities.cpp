@@ -1,5 +1,7 @@
 #include "utilities/CustomUtilities.h"
 
+#include "preferences/PreferenceHandler.h"
+
 #include <cctype>
 #include <charconv>
 #include <fstream>
@@ -64,7 +66,6 @@ bool Utilities::ToBool(std::string_view booleanString) {
 namespace {
 
 struct Seams {
-  std::map<std::string, std::string> memory;
   Utilities::PreferenceGet get;
   Utilities::PreferenceSet set;
   std::function<std::string()> platformId;
@@ -81,12 +82,12 @@ std::string ReadMachineId() {
 
 Seams& seams() {
   static Seams s;
+  // The device id must survive restarts, so by default it lives in the preference store.
   if (!s.get) s.get = [](const std::string& k) -> std::optional<std::string> {
-    auto it = seams().memory.find(k);
-    if (it == seams().memory.end()) return std::nullopt;
-    return it->second;
+    if (!PreferenceHandler::HasKey(k)) return std::nullopt;
+    return PreferenceHandler::GetString(k);
   };
-  if (!s.set) s.set = [](const std::string& k, const std::string& v) { seams().memory[k] = v; };
+  if (!s.set) s.set = [](const std::string& k, const std::string& v) { PreferenceHandler::SetString(k, v); };
   if (!s.platformId) s.platformId = ReadMachineId;
   return s;
 }

@@ -35,7 +35,7 @@ class Utilities {
   static std::string ParseDialogues(std::string_view val);
 
   // Seams: the preference store and the platform identifier. Passing empty functions restores the
-  // defaults (an in-memory map; /etc/machine-id).
+  // defaults (the preference store; /etc/machine-id).
   using PreferenceGet = std::function<std::optional<std::string>(const std::string& key)>;
   using PreferenceSet = std::function<void(const std::string& key, const std::string& value)>;
   static void SetPreferenceAccess(PreferenceGet get, PreferenceSet set);

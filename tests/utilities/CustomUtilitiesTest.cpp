@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "preferences/PreferenceHandler.h"
+
 #include <map>
 #include <stdexcept>
 
@@ -95,6 +97,13 @@ TEST_F(DeviceIdTest, SameMachineGivesTheSameHash) {
   std::string first = CU::GetDeviceId();
   prefs.clear();
   EXPECT_EQ(CU::GetDeviceId(), first);
+}
+
+TEST(DeviceIdStoreTest, ByDefaultTheIdIsKeptInThePreferenceStore) {
+  CU::SetPlatformIdSource([] { return std::string("machine-xyz"); });
+  std::string id = CU::GetDeviceId();
+  EXPECT_EQ(PreferenceHandler::GetString("deviceid"), id);
+  CU::SetPlatformIdSource(nullptr);
 }
 
 struct Host : Component {};
