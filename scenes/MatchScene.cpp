@@ -24,6 +24,7 @@
 #include "match/LevelData.h"
 #include "match/LevelSpawner.h"
 #include "scenes/arena/Arena.h"
+#include "scenes/templates/CombatTemplates.h"
 
 namespace scenes {
 using namespace engine;
@@ -67,6 +68,7 @@ void BuildMatchScene(Runtime& rt) {
   if (!rt.GetSystem<ui::UiSystem>()) rt.AddSystem<ui::UiSystem>();
   if (!rt.GetSystem<audio::AudioSystem>()) rt.AddSystem<audio::AudioSystem>();
   if (!SoundManager::Instance) SoundManager::Create(rt);
+  RegisterCombatTemplates();
 
   auto& assets = rt.assets();
   auto currentLevel = assets.Get<DBInt>("PersistedVariables/currentLevel");
@@ -81,6 +83,10 @@ void BuildMatchScene(Runtime& rt) {
 
   auto* env = arena->gameObject().AddComponent<EnvironmentHandler>();
   env->SetPoints(arena->bombSpawnPoints, arena->botSpawnPoints, arena->bombsParent);
+  // The statues watch the arena from their spots.
+  if (Templates::Has(combat_paths::StatueGun))
+    for (auto* spot : arena->statuePoints)
+      Templates::Instantiate(combat_paths::StatueGun, Placement{spot->position(), spot->rotation()});
 
   // HUD pieces this match owns: the timer and the countdown.
   GameObject* hud = ui::CreateUiObject(rt, "MatchHud");
