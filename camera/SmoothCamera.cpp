@@ -24,6 +24,7 @@ void SmoothCamera::Start() {
   if (which < cameraStates.size()) cameraState = cameraStates[which].cameraState;
   else Log::Errorf("SmoothCamera: no {} camera state authored", ortho ? "orthographic" : "perspective");
   Log::Info(std::string("Camera") + (ortho ? "True" : "False"));
+  if (snapOnStart) SnapToTarget();
 }
 
 void SmoothCamera::Tick(float step) {

@@ -27,6 +27,8 @@ class SmoothCamera : public engine::Component {
   std::vector<CameraStateInfo> cameraStates;
   std::shared_ptr<BaseCameraState> cameraState;
   engine::Ref<engine::Camera> gamePlayCamera;
+  // Start on the state's resting pose instead of gliding in from wherever the rig was placed.
+  bool snapOnStart = false;
 
   void Start() override;
   void Update() override;

@@ -5,6 +5,8 @@
 #include "scenes/demos/AdsDemo.h"
 #include "scenes/demos/RenderDemo.h"
 #include "scenes/demos/UiDemo.h"
+#include "scenes/demos/WalkDemo.h"
+#include "scenes/templates/Characters.h"
 
 namespace scenes {
 void RegisterAll(engine::Runtime& rt) {
@@ -12,5 +14,7 @@ void RegisterAll(engine::Runtime& rt) {
   RegisterAdsDemo(rt);
   RegisterUiDemo(rt);
   RegisterMatchScene(rt);
+  RegisterCharacterTemplates();
+  RegisterWalkDemo(rt);
 }
 }  // namespace scenes
