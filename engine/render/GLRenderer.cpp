@@ -102,17 +102,19 @@ const char* kShadowFS = R"(#version 330 core
 void main() {})";
 
 const char* kSkyVS = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vNear; out vec4 vFar;
 void main() {
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-  vNdc = p; gl_Position = vec4(p, 0.9999, 1.0);
+  // Homogeneous points interpolate linearly across the screen; divide per fragment.
+  vNear = uInvViewProj * vec4(p, -1.0, 1.0); vFar = uInvViewProj * vec4(p, 1.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
 })";
 const char* kSkyFS = R"(#version 330 core
-in vec2 vNdc; out vec4 frag;
-uniform mat4 uInvViewProj; uniform vec3 uTop, uHorizon;
+in vec4 vNear; in vec4 vFar; out vec4 frag;
+uniform vec3 uTop, uHorizon;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0); vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 d = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
   float t = clamp(d.y, -1.0, 1.0);
   vec3 c = t >= 0.0 ? mix(uHorizon, uTop, pow(t, 0.6)) : uHorizon * mix(1.0, 0.75, clamp(-t * 3.0, 0.0, 1.0));
   frag = vec4(c, 1.0);
@@ -368,7 +370,12 @@ struct GLRenderer::Impl {
     glUseProgram(shadowProg);
     glUniformMatrix4fv(shLightVP, 1, GL_FALSE, &pass.shadow.viewProj[0][0]);
     for (auto& it : pass.shadow.casters) {
-      const GpuMesh& m = Mesh(it.shape);
+      // Half the tessellation is plenty for a silhouette in a 1024 map, and halves the
+      // vertex work llvmpipe does on this thread.
+      MeshShape coarse = it.shape;
+      coarse.segments = std::max(8, coarse.segments / 2);
+      coarse.rings = std::max(4, coarse.rings / 2);
+      const GpuMesh& m = Mesh(coarse);
       glUniformMatrix4fv(shModel, 1, GL_FALSE, &it.model[0][0]);
       glBindVertexArray(m.vao);
       glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
@@ -414,21 +421,6 @@ struct GLRenderer::Impl {
       case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
       case CameraClear::Nothing: break;
     }
-    if (CameraClear(pass.clear) == CameraClear::Sky) {
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_BLEND);
-      glDisable(GL_CULL_FACE);
-      glUseProgram(skyProg);
-      // The inverse of the pass's own matrix maps each fragment back to its view ray, flipped or not.
-      Mat4 inv = glm::inverse(pass.viewProj);
-      glUniformMatrix4fv(skyInv, 1, GL_FALSE, &inv[0][0]);
-      glUniform3f(skyTop, RenderSettings::skyTop.r, RenderSettings::skyTop.g, RenderSettings::skyTop.b);
-      glUniform3f(skyHorizon, RenderSettings::skyHorizon.r, RenderSettings::skyHorizon.g, RenderSettings::skyHorizon.b);
-      glBindVertexArray(emptyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      stats.drawCalls++;
-    }
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -464,6 +456,26 @@ struct GLRenderer::Impl {
 
     glDepthMask(GL_TRUE);
     DrawMeshes(pass, pass.opaque, false);
+    if (CameraClear(pass.clear) == CameraClear::Sky) {
+      // After the opaque pass, at the far plane: only pixels nothing covers are shaded.
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_BLEND);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(skyProg);
+      // The inverse of the pass's own matrix maps each fragment back to its view ray, flipped or not.
+      Mat4 inv = glm::inverse(pass.viewProj);
+      glUniformMatrix4fv(skyInv, 1, GL_FALSE, &inv[0][0]);
+      glUniform3f(skyTop, RenderSettings::skyTop.r, RenderSettings::skyTop.g, RenderSettings::skyTop.b);
+      glUniform3f(skyHorizon, RenderSettings::skyHorizon.r, RenderSettings::skyHorizon.g, RenderSettings::skyHorizon.b);
+      glBindVertexArray(emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      stats.drawCalls++;
+      glDepthMask(GL_TRUE);
+      glUseProgram(meshProg);
+    }
+
     if (!pass.transparent.empty()) {
       glEnable(GL_BLEND);
       glDepthMask(GL_FALSE);
