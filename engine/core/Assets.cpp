@@ -95,17 +95,14 @@ std::vector<std::string> Templates::List(const std::string& prefix) {
 }
 
 GameObject* Templates::Instantiate(const std::string& path, Transform* parent) {
-  auto it = registry().find(path);
-  if (it == registry().end()) throw AssetError("no template registered at '" + path + "'");
-  Runtime& rt = Runtime::Current();
-  ConstructionScope scope(rt);
-  GameObject* go = it->second(rt);
-  if (!go) throw AssetError("template '" + path + "' made no object");
-  if (parent) go->transform().SetParent(parent, false);
-  return go;
+  return Instantiate(path, Placement{}, parent, false);
 }
 
 GameObject* Templates::Instantiate(const std::string& path, const Placement& at, Transform* parent) {
+  return Instantiate(path, at, parent, true);
+}
+
+GameObject* Templates::Instantiate(const std::string& path, const Placement& at, Transform* parent, bool place) {
   auto it = registry().find(path);
   if (it == registry().end()) throw AssetError("no template registered at '" + path + "'");
   Runtime& rt = Runtime::Current();
@@ -113,7 +110,7 @@ GameObject* Templates::Instantiate(const std::string& path, const Placement& at,
   GameObject* go = it->second(rt);
   if (!go) throw AssetError("template '" + path + "' made no object");
   if (parent) go->transform().SetParent(parent, false);
-  go->transform().SetPositionAndRotation(at.position, at.rotation);
+  if (place) go->transform().SetPositionAndRotation(at.position, at.rotation);
   return go;
 }
 

@@ -84,6 +84,9 @@ class Templates {
   // parented and placed, exists. Throws AssetError for an unknown path.
   static GameObject* Instantiate(const std::string& path, Transform* parent = nullptr);
   static GameObject* Instantiate(const std::string& path, const Placement& at, Transform* parent = nullptr);
+
+ private:
+  static GameObject* Instantiate(const std::string& path, const Placement& at, Transform* parent, bool place);
 };
 
 }  // namespace engine
