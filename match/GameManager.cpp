@@ -88,7 +88,7 @@ EliminationData* GameManager::GetPlayer() {
 void GameManager::SetPlayerRank(Controller* player) {
   // The result is fixed once the match has ended; a late elimination must not restart the music.
   if (gameEnded_ || !player) return;
-  const int count = int(players.size());
+  [[maybe_unused]] const int count = int(players.size());
   const bool isHuman = mainPlayer.get() == player;
   for (auto& e : players) {
     // A combatant reported twice keeps the rank it got the first time.
@@ -102,7 +102,6 @@ void GameManager::SetPlayerRank(Controller* player) {
     }
     if (auto* human = GetPlayer()) human->playerRank = availableRank;
   }
-  (void)count;
 }
 
 void GameManager::OnGameEnd() {
