@@ -104,6 +104,8 @@ void Build(Runtime& rt) {
   player->AddComponent<LocomotionInputs>();
   player->AddComponent<PlayerInput>();
   player->AddComponent<DeviceLocomotionInput>();
+  // After the device adapter, before the locomotion reads the stick.
+  player->AddComponent<IdleStroll>()->input = player->GetComponent<LocomotionInputs>();
   auto* baseAnim = player->AddComponent<animation::Animator>();
   baseAnim->SetController(animation::CharacterController());
   auto* ac = player->AddComponent<AnimatorController>();
@@ -147,7 +149,6 @@ void Build(Runtime& rt) {
   auto* yaw = rig->AddComponent<RigYawFollowsLook>();
   yaw->controller = tpc;
   yaw->rig = smooth;
-  player->AddComponent<IdleStroll>()->input = player->GetComponent<LocomotionInputs>();
   Log::Infof("WalkDemo: {} at level {} (speed {:.2f} m/s)", catalogue->GetCharacterName(idx),
              profile->GetCurrentCharacterPowerUpIndex(), stats.speed);
 }
