@@ -28,7 +28,10 @@ LocalAdNetwork::LocalAdNetwork(AdsSettings settings, std::filesystem::path conse
   drawer_ = engine::imgui::AddDrawer(100, [this] { Draw(); });
 }
 
-LocalAdNetwork::~LocalAdNetwork() { engine::imgui::RemoveDrawer(drawer_); }
+LocalAdNetwork::~LocalAdNetwork() {
+  engine::imgui::RemoveDrawer(drawer_);
+  engine::Input::Get().SetPointerCapture(this, false);
+}
 
 // --- consent ------------------------------------------------------------------------------------
 
@@ -293,6 +296,7 @@ void LocalAdNetwork::Tick(double now) {
     }
     if (!b.loading && b.nextRefresh > 0 && now_ >= b.nextRefresh) LoadBanner(id);
   }
+  engine::Input::Get().SetPointerCapture(this, showing_.has_value() || consentDialog_);
   HandlePointers();
 }
 

@@ -91,6 +91,7 @@ void Input::SetButton(const std::string& name, bool held) { SetEdge(buttons_, na
 
 void Input::Reset() {
   pointers_.clear();
+  captors_.clear();
   axes_.clear();
   buttons_.clear();
   keys_.clear();
@@ -147,6 +148,11 @@ bool Input::GetGamepadButtonDown(const std::string& name) const {
 void Input::CancelAllPointers() {
   for (auto& p : pointers_)
     if (p.phase != PointerPhase::Ended) p.phase = PointerPhase::Canceled;
+}
+
+void Input::SetPointerCapture(const void* owner, bool captured) {
+  std::erase(captors_, owner);
+  if (captured) captors_.push_back(owner);
 }
 
 }  // namespace engine

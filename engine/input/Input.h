@@ -51,6 +51,11 @@ class Input {
   void SetScreenSize(Vec2 s) { screenSize_ = s; }
   void Reset();
 
+  // A full-screen overlay that is not part of the UI toolkit (an ad, a consent dialog) takes the
+  // pointers while it shows, so a tap on it never reaches a button underneath.
+  void SetPointerCapture(const void* owner, bool captured);
+  bool pointersCaptured() const { return !captors_.empty(); }
+
   // --- raw devices: the window backend (or a test) sets these; InputMap turns them into the
   // named axes and buttons. Keys are SDL scancode names ("W", "Left", "Space", "Left Shift");
   // mouse buttons are "Mouse Left", "Mouse Right", "Mouse Middle". Gamepad axes and buttons use
@@ -81,6 +86,7 @@ class Input {
   void CancelAllPointers();
 
  private:
+  std::vector<const void*> captors_;
   std::vector<Pointer> pointers_;
   std::unordered_map<std::string, float> axes_;
   struct Btn {

@@ -535,6 +535,17 @@ GameObject* UiSystem::HandlerFor(GameObject* hit, int kind) const {
 }
 
 void UiSystem::DispatchPointers() {
+  if (Input::Get().pointersCaptured()) {
+    // Something drawn over the UI owns the pointers: release what was pressed, never click.
+    for (auto& [id, ps] : pointers_) {
+      PointerEventData e;
+      e.pointerId = id;
+      if (GameObject* old = ps.enter.get()) Send(old, &IPointerExitHandler::OnPointerExit, e);
+      if (GameObject* press = ps.press.get(); press && ps.down) Send(press, &IPointerUpHandler::OnPointerUp, e);
+    }
+    pointers_.clear();
+    return;
+  }
   auto pointers = Input::Get().pointers();
   for (const Pointer& p : pointers) {
     PointerState& ps = pointers_[p.id];

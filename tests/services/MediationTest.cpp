@@ -88,6 +88,7 @@ TEST_F(MediationTest, NoAdsBlocksInterstitialsOnly) {
   manager->ShowRewardedVideo([] {});
   Run(1);
   EXPECT_TRUE(network->IsShowingAd());
+  EXPECT_TRUE(engine::Input::Get().pointersCaptured());  // taps on the ad never reach the game's UI
   EXPECT_EQ(CountDesign("AdNetwork:rAd:Displayed"), 1u);
 }
 
@@ -117,6 +118,7 @@ TEST_F(MediationTest, InterstitialPlaysAndReportsItsLife) {
   manager->ShowInterstitial();
   Run(3);  // longer than the ad: headless it closes itself
   EXPECT_FALSE(network->IsShowingAd());
+  EXPECT_FALSE(engine::Input::Get().pointersCaptured());
   EXPECT_EQ(analytics->DesignIds(),
             (std::vector<std::string>{"AdNetwork:iAd:ShowCall", "AdNetwork:iAd:WillDisplay", "AdNetwork:iAd:Displayed",
                                       "AdNetwork:iAd:PaidEvent", "AdNetwork:iAd:Closed"}));

@@ -152,6 +152,28 @@ TEST_F(UiFixture, ClickReachesButtonByPositionAndOverlayBlocksIt) {
   EXPECT_EQ(clicks, 2);
 }
 
+TEST_F(UiFixture, CapturedPointersNeverClickAndReleaseThePress) {
+  GameObject* bgo = Box("Button", nullptr, {0.5f, 0.5f}, {0, 0}, {200, 80});
+  auto* button = bgo->AddComponent<Button>();
+  int clicks = 0;
+  button->onClick.AddListener([&] { ++clicks; });
+  int ad = 0;
+  Input::Get().BeginFrame();
+  Input::Get().PointerDown(0, {400, 300});
+  rt.Step(1.f / 60.f);
+  EXPECT_TRUE(button->isPressed());
+  Input::Get().SetPointerCapture(&ad, true);  // an ad opens over the screen
+  Input::Get().BeginFrame();
+  Input::Get().PointerUp(0, {400, 300});
+  rt.Step(1.f / 60.f);
+  EXPECT_FALSE(button->isPressed());
+  Tap({400, 300});
+  EXPECT_EQ(clicks, 0);
+  Input::Get().SetPointerCapture(&ad, false);
+  Tap({400, 300});
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(UiFixture, SortingOrderDecidesTheTopMostCanvas) {
   GameObject* low = Box("Low", nullptr, {0.5f, 0.5f}, {0, 0}, {100, 100});
   int lowClicks = 0, highClicks = 0;
