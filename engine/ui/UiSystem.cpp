@@ -307,6 +307,13 @@ void UiSystem::BeginFrame() {
   // callback) may have moved, opened or closed something since the last layout.
   if (dirty_ || !everLaidOut_ || !Input::Get().pointers().empty()) Layout();
   DispatchPointers();
+  // Keyboard text goes to the focused field (the window backend fills Input's text and keys).
+  const Input& in = Input::Get();
+  if (focused_) {
+    if (!in.text().empty()) TypeText(in.text());
+    if (in.GetKeyDown("Backspace")) Backspace();
+    if (in.GetButtonDown("Submit")) Submit();
+  }
 }
 
 void UiSystem::LateFrame() {

@@ -245,7 +245,12 @@ TEST_F(UiFixture, SliderToggleAndIntegerField) {
   ui->TypeText("4a-2");
   ui->TypeText("07");
   EXPECT_EQ(field->text(), "420");
-  ui->Backspace();
+  // Keys typed on a keyboard arrive through the input state.
+  Input::Get().BeginFrame();
+  Input::Get().SetKey("Backspace", true);
+  rt.Step(1.f / 60.f);
+  Input::Get().BeginFrame();
+  Input::Get().SetKey("Backspace", false);
   EXPECT_EQ(field->text(), "42");
   Tap({10, 300});  // a tap elsewhere ends the edit
   EXPECT_FALSE(field->isFocused());
