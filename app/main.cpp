@@ -12,6 +12,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/InputMap.h"
 #include "engine/window/Platform.h"
+#include "scenes/PlatformSystems.h"
 #include "scenes/SceneRegistry.h"
 #include "services/ServicesSystem.h"
 
@@ -102,6 +103,7 @@ int Run(int argc, char** argv) {
   if (headless) rt.AddSystem<engine::HeadlessSystem>(map);
   services::Install(rt, {opt.Get("ads"), opt.Has("offline"), /*interactive=*/!headless});
 
+  scenes::EnsurePlatformSystems(rt);
   if (!scene.empty()) rt.scenes().LoadSceneNow(scene);
 
   const int target = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;

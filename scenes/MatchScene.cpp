@@ -23,6 +23,7 @@
 #include "match/GameTimer.h"
 #include "match/LevelData.h"
 #include "match/LevelSpawner.h"
+#include "scenes/PlatformSystems.h"
 #include "scenes/arena/Arena.h"
 #include "scenes/templates/CombatTemplates.h"
 
@@ -64,9 +65,7 @@ void BuildCameraAndLight(Runtime& rt) {
 }  // namespace
 
 void BuildMatchScene(Runtime& rt) {
-  if (!rt.GetSystem<tween::TweenSystem>()) rt.AddSystem<tween::TweenSystem>();
-  if (!rt.GetSystem<ui::UiSystem>()) rt.AddSystem<ui::UiSystem>();
-  if (!rt.GetSystem<audio::AudioSystem>()) rt.AddSystem<audio::AudioSystem>();
+  EnsurePlatformSystems(rt);
   if (!SoundManager::Instance) SoundManager::Create(rt);
   RegisterCombatTemplates();
 

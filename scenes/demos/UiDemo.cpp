@@ -1,5 +1,7 @@
 #include "scenes/demos/UiDemo.h"
 
+#include "scenes/PlatformSystems.h"
+
 #include <fmt/format.h>
 
 #include "engine/animation/CharacterRig.h"
@@ -368,12 +370,7 @@ void BuildCanvas(Runtime& rt, DemoSounds* sounds, animation::Animator* hero) {
 
 }  // namespace
 
-void EnsureUiSystems(Runtime& rt) {
-  if (!rt.GetSystem<tw::TweenSystem>()) rt.AddSystem<tw::TweenSystem>();
-  if (!rt.GetSystem<animation::AnimationSystem>()) rt.AddSystem<animation::AnimationSystem>();
-  if (!rt.GetSystem<audio::AudioSystem>()) rt.AddSystem<audio::AudioSystem>();
-  if (!rt.GetSystem<UiSystem>()) rt.AddSystem<UiSystem>();
-}
+void EnsureUiSystems(Runtime& rt) { EnsurePlatformSystems(rt); }
 
 void BuildUiDemo(Runtime& rt) {
   EnsureUiSystems(rt);

@@ -1,5 +1,7 @@
 #include "scenes/demos/WalkDemo.h"
 
+#include "scenes/PlatformSystems.h"
+
 #include "architecture/db/DBFloat.h"
 #include "camera/BaseCameraState.h"
 #include "camera/CameraNoise.h"
@@ -67,9 +69,7 @@ class IdleStroll : public Component {
 };
 
 void Build(Runtime& rt) {
-  if (!rt.GetSystem<animation::AnimationSystem>()) rt.AddSystem<animation::AnimationSystem>();
-  if (!rt.GetSystem<tween::TweenSystem>()) rt.AddSystem<tween::TweenSystem>();
-  if (!rt.GetSystem<audio::AudioSystem>()) rt.AddSystem<audio::AudioSystem>();
+  EnsurePlatformSystems(rt);
   RegisterCharacterTemplates();
   NameGameLayers();
 
