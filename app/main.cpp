@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "app/GameStart.h"
 #include "app/Options.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -40,6 +41,7 @@ namespace {
 int Run(int argc, char** argv) {
   app::Options& options = app::Options::Registry();
   app::AddStandardOptions(options);
+  app::AddGameStartOptions(options);
   options.Add({"ads", "MODE", "ad network: local, nofill (never fills) or off", services::CheckAdsMode});
   options.Add({"offline", "", "the device reports no internet connection", nullptr});
   app::ParsedOptions opt;
@@ -68,7 +70,8 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "unknown scene '%s' (registered: %s)\n", scene.c_str(), joined(names).c_str());
     return 2;
   }
-  if (scene.empty() && !names.empty()) scene = names.front();
+  std::string startScene = app::ApplyGameStart(rt, opt);
+  if (scene.empty()) scene = !startScene.empty() ? startScene : (names.empty() ? "" : names.front());
 
   const bool wantScreenshot = opt.Has("screenshot");
   bool headless = opt.Has("headless");

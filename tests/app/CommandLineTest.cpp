@@ -39,7 +39,7 @@ TEST(CommandLine, HelpListsEveryOption) {
   RunResult r = Launch("--help");
   EXPECT_EQ(r.status, 0);
   for (const char* o : {"--help", "--headless", "--scene NAME", "--screenshot FILE", "--frames N", "--seed N",
-                        "--data-dir DIR", "--fullscreen", "--width", "--height"})
+                        "--data-dir DIR", "--fullscreen", "--width", "--height", "--level N", "--skip-onboarding"})
     EXPECT_NE(r.out.find(o), std::string::npos) << o;
 }
 
@@ -120,6 +120,23 @@ TEST(CommandLine, ScreenshotShowsTheDemoSceneWithTheHeroBoxInTheMiddle) {
   EXPECT_GT(sky[2], sky[0]);
   EXPECT_GT(sky[2], 150);
   stbi_image_free(px);
+}
+
+// The game starts in the match at the persisted level; --level and --skip-onboarding write the
+// persisted state first, and a later start without them keeps it.
+TEST(CommandLine, StartsTheMatchAtThePersistedLevel) {
+  auto dir = std::filesystem::temp_directory_path() / ("blastara_start_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  RunResult first = Launch("--headless --frames 3 --data-dir '" + dir.string() + "' --level 5 --skip-onboarding");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("scene 'Blastara'"), std::string::npos) << first.out;
+  RunResult second = Launch("--headless --frames 3 --data-dir '" + dir.string() + "'");
+  ASSERT_EQ(second.status, 0) << second.err;
+  std::string log = second.out + second.err;
+  EXPECT_NE(log.find("level 5"), std::string::npos) << log;
+  RunResult bad = Launch("--headless --level 0");
+  EXPECT_EQ(bad.status, 2);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+#include "app/Options.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace app {
+
+// The options that decide how a game session starts: --level, --skip-onboarding.
+void AddGameStartOptions(Options& o);
+// Applies them to the persisted state (before the first scene loads) and answers the scene to
+// start in when --scene is not given: the match at the persisted level, until a front end exists.
+std::string ApplyGameStart(engine::Runtime& rt, const ParsedOptions& opt);
+
+}  // namespace app
