@@ -62,7 +62,9 @@ void Bullet::FixedUpdate() {
   float len = glm::length(d);
   Vec3 dir = len < 1e-5f ? Vec3(0) : d / len;
   desiredVelocity = dir * moveSpeed;
+  // The bullet is all trigger, so nothing integrates its body: it is moved here, kinematically.
   rb->SetVelocity(desiredVelocity);
+  transform().SetPosition(transform().position() + desiredVelocity * Time::deltaTime());
   if (len > 1e-5f) transform().SetRotation(math::LookRotation(dir));
 }
 

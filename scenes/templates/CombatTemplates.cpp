@@ -368,6 +368,7 @@ GameObject* BulletTemplate(Runtime& rt) {
   go->SetLayer(layers::Bomb);
   auto* rb = go->AddComponent<Rigidbody>();
   rb->SetUseGravity(false);
+  rb->SetKinematic(true);
   go->AddComponent<SphereCollider>(0.15f, true);
   auto* b = go->AddComponent<Bullet>();
   b->rb = rb;
