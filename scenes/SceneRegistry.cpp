@@ -3,10 +3,12 @@
 #include "engine/core/Runtime.h"
 #include "scenes/MatchScene.h"
 #include "scenes/demos/AdsDemo.h"
+#include "scenes/demos/CombatDemo.h"
 #include "scenes/demos/RenderDemo.h"
 #include "scenes/demos/UiDemo.h"
 #include "scenes/demos/WalkDemo.h"
 #include "scenes/templates/Characters.h"
+#include "scenes/templates/CombatTemplates.h"
 
 namespace scenes {
 void RegisterAll(engine::Runtime& rt) {
@@ -16,5 +18,7 @@ void RegisterAll(engine::Runtime& rt) {
   RegisterMatchScene(rt);
   RegisterCharacterTemplates();
   RegisterWalkDemo(rt);
+  RegisterCombatTemplates();
+  RegisterCombatDemo(rt);
 }
 }  // namespace scenes
