@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "app/GameStart.h"
+#include "app/MatchRunner.h"
 #include "app/Options.h"
+#include "input/AutoPlayer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -42,6 +44,7 @@ int Run(int argc, char** argv) {
   app::Options& options = app::Options::Registry();
   app::AddStandardOptions(options);
   app::AddGameStartOptions(options);
+  app::AddMatchRunnerOptions(options);
   options.Add({"ads", "MODE", "ad network: local, nofill (never fills) or off", services::CheckAdsMode});
   options.Add({"offline", "", "the device reports no internet connection", nullptr});
   app::ParsedOptions opt;
@@ -58,6 +61,7 @@ int Run(int argc, char** argv) {
 
   engine::Paths::SetExecutablePath(program);
   if (opt.Has("data-dir")) engine::Paths::SetDataDir(opt.Get("data-dir"));
+  app::PrepareMatchRunner(opt);
 
   engine::Runtime::Options ro;
   ro.seed = uint64_t(opt.GetInt("seed", int64_t(ro.seed)));
@@ -106,7 +110,11 @@ int Run(int argc, char** argv) {
   if (headless) rt.AddSystem<engine::HeadlessSystem>(map);
   services::Install(rt, {opt.Get("ads"), opt.Has("offline"), /*interactive=*/!headless});
 
+  AutoPlayer* autoplayer = nullptr;
+  if (opt.Has("autoplay"))
+    autoplayer = rt.AddSystem<AutoPlayer>(std::stof(opt.Get("autoplay-skill", "0.5")), ro.seed);
   scenes::EnsurePlatformSystems(rt);
+  if (app::WantsMatchRunner(opt)) return app::RunMatches(rt, opt, autoplayer);
   if (!scene.empty()) rt.scenes().LoadSceneNow(scene);
 
   const int target = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;

@@ -45,7 +45,10 @@ void BombHit::OnCollisionEnter(const Collision& collision) {
   if (other.CompareTag("ScaryChild")) {
     if (auto* h = other.GetComponent<HitDetection>()) h->BombHitResult();
   } else if (other.CompareTag("Bot")) {
-    if (auto* c = other.GetComponent<Controller>()) c->OnExplosiveBombHit(BombDamage, false, nullptr);
+    if (auto* c = other.GetComponent<Controller>()) {
+      c->NoteHit(nullptr, "Regular");
+      c->OnExplosiveBombHit(BombDamage, false, nullptr);
+    }
   }
 }
 

@@ -88,7 +88,10 @@ void Bullet::OnTriggerEnter(Collider& otherCollider) {
       if (roster && !roster->CheckBotAlive()) gm->OnGameEnd();
     }
     if (!isShield)
-      if (auto* c = other.GetComponent<Controller>()) c->OnExplosiveBombHit(bulletDamage, true, nullptr);
+      if (auto* c = other.GetComponent<Controller>()) {
+        c->NoteHit(nullptr, "Bullet");
+        c->OnExplosiveBombHit(bulletDamage, true, nullptr);
+      }
   }
   if (auto* trail = trailFire.get()) trail->SetActive(false);
   Vec3 p = transform().position();

@@ -20,6 +20,7 @@ void SetActive(const Ref<GameObject>& r, bool on) {
 
 void StingerExplosiveBomb::BombImpact(Controller* controller, bool isDirectHit, Controller* bombOwner) {
   if (!controller) return;
+  controller->NoteHit(bombOwner, "Stinger");
   controller->OnExplosiveBombHit(isDirectHit ? maxDamage : normalDamage, false, bombOwner);
 }
 

@@ -1,4 +1,5 @@
 #include "bombs/WeaponController.h"
+#include "match/MatchStats.h"
 
 #include <cmath>
 
@@ -109,6 +110,7 @@ GameObject* WeaponController::Fire() {
     throwPunch_.Kill(true);
     throwPunch_ = tween::DOPunchScale(*anim, Vec3(0.25f), 0.3f, 6, 0.6f);
   }
+  if (owner) MatchStats::RecordThrow(*owner);
   return copy;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "bombs/BombTypes.h"
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 class InteractionHandler;
 class HealthManager;
@@ -24,6 +26,10 @@ class Controller : public engine::Component {
   int bombsToEquip = 1;
   int casheBombsEquip = 0;
   int healthRegeneratePercentage = 0;
+  // Who hit this combatant last and with what ("Regular", "Ice", "Stinger", "Bullet"), so an
+  // elimination can be told; set by whatever delivers the hit, before the hit entry point.
+  engine::Ref<Controller> lastHitBy;
+  std::string lastHitWith;
 
   Controller();
 
@@ -35,6 +41,12 @@ class Controller : public engine::Component {
   virtual void OnDisableWeapon() = 0;
   virtual void FreezeCharacter() = 0;
   virtual void UnFreezeCharacter() = 0;
+
+  // Remembers who is hitting this combatant and with what, just before a hit entry point runs.
+  void NoteHit(Controller* by, const char* with) {
+    lastHitBy = by;
+    lastHitWith = with;
+  }
 
   bool IsWeaponEquiped() const;
   void MoreBombsToEquip(int amount) { bombsToEquip = amount; }

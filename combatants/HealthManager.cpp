@@ -1,5 +1,8 @@
 #include "combatants/HealthManager.h"
 
+#include "combatants/Controller.h"
+#include "match/MatchStats.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -80,6 +83,7 @@ void HealthManager::ApplyDamage(float damage, const BaseArchitecture::Variables:
   if (level && level->Value <= 3 && PlayerHealth <= 20) return;
   lastHitTime = Time::time();
   PlayerHealth -= damage;
+  if (auto* c = GetComponent<Controller>()) MatchStats::RecordDamage(c->lastHitBy.get(), damage);
   ChangeColorOFHealthBar();
   TweenFill();
   if (HealthBarContainer) {

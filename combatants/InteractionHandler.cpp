@@ -1,4 +1,5 @@
 #include "combatants/InteractionHandler.h"
+#include "match/MatchStats.h"
 
 #include "architecture/db/DBInt.h"
 #include "combatants/CombatSound.h"
@@ -32,6 +33,7 @@ void InteractionHandler::Interact(Collectable& collectable) {
     BombTypes kind = BombTypes::Regular;
     if (pad && !(onBoardingLevel && onBoardingLevel->Value <= 2)) kind = pad->bombType;
     controller->OnWeaponEquiped(kind);
+    MatchStats::RecordPickup(*controller);
   }
   collectable.OnCollected();
 }

@@ -1,5 +1,7 @@
 #include "match/GameManager.h"
 
+#include "match/MatchStats.h"
+
 #include <string>
 
 #include "audio/SoundManager.h"
@@ -90,7 +92,12 @@ void GameManager::SetPlayerRank(Controller* player) {
   if (gameEnded_ || !player) return;
   [[maybe_unused]] const int count = int(players.size());
   const bool isHuman = mainPlayer.get() == player;
+  bool recorded = false;
   for (auto& e : players) {
+    if (e.player == player && !recorded && (isHuman || e.playerRank == 0)) {
+      MatchStats::RecordElimination(*player);
+      recorded = true;
+    }
     // A combatant reported twice keeps the rank it got the first time.
     if (e.player == player && !isHuman && e.playerRank == 0) {
       e.playerRank = availableRank;

@@ -1,5 +1,7 @@
 #include "services/ServicesSystem.h"
 
+#include <algorithm>
+
 #include <chrono>
 
 #include "engine/core/Log.h"
@@ -35,9 +37,11 @@ void ServicesSystem::AfterUpdate() {
 }
 
 void ServicesSystem::EndFrame() {
-  // The wall clock bounds how stale the file gets; the simulated clock keeps headless runs,
-  // which outpace the wall clock, flushing at the same rate of game time.
-  if (auto* a = Analytics()) a->Tick(rt_.time().frameCount, std::max(WallSeconds(), rt_.time().realtimeSinceStartup));
+  double wall = WallSeconds(), sim = rt_.time().realtimeSinceStartup;
+  if (lastWall_ >= 0) flushClock_ += std::max({0.0, wall - lastWall_, sim - lastSim_});
+  lastWall_ = wall;
+  lastSim_ = sim;
+  if (auto* a = Analytics()) a->Tick(rt_.time().frameCount, flushClock_);
 }
 
 std::string CheckAdsMode(const std::string& value) {

@@ -24,6 +24,9 @@ class ServicesSystem : public engine::System {
 
  private:
   engine::Runtime& rt_;
+  // Advances each frame by the larger of the wall clock's and the simulated clock's step, so the
+  // analytics buffer flushes once a second of either (headless runs outpace the wall clock).
+  double flushClock_ = 0, lastWall_ = -1, lastSim_ = -1;
 };
 
 // The check of the --ads value: empty when it is local, nofill or off, else the reason.

@@ -1,0 +1,190 @@
+#include "app/MatchRunner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "architecture/db/DBInt.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Runtime.h"
+#include "input/AutoPlayer.h"
+#include "match/GameManager.h"
+#include "match/LevelData.h"
+#include "match/MatchStats.h"
+
+namespace app {
+namespace {
+
+using nlohmann::json;
+using BaseArchitecture::Variables::DBInt;
+
+std::string CheckSkill(const std::string& v) {
+  char* end = nullptr;
+  double d = std::strtod(v.c_str(), &end);
+  if (v.empty() || *end != '\0' || !(d >= 0 && d <= 1)) return "must be a number from 0 to 1";
+  return "";
+}
+
+constexpr double kStuckSeconds = 600;  // a match that has not ended by then is reported as stuck
+
+struct MatchResult {
+  json j;
+  int rank = 0;
+  bool stuck = false;
+  uint64_t frames = 0;
+  double gameSeconds = 0;
+};
+
+json NullOr(const std::string& s) { return s.empty() ? json(nullptr) : json(s); }
+
+MatchResult PlayOne(engine::Runtime& rt, uint64_t seed, AutoPlayer* autoplayer) {
+  MatchResult r;
+  auto level = rt.assets().Get<DBInt>("PersistedVariables/currentLevel");
+  int levelBefore = level->GetValue();
+  rt.random().Seed(seed);
+  if (autoplayer) autoplayer->Reseed(seed * 7919 + 1);
+  MatchStats::Reset();
+  rt.scenes().LoadSceneNow("Blastara");
+  const double start = rt.time().time;
+  const uint64_t startFrame = rt.time().frameCount;
+  const float dt = 1.f / 60.f;
+  for (;;) {
+    GameManager* gm = GameManager::Instance.get();
+    if (gm && gm->HasGameEnded()) break;
+    if (rt.time().time - start > kStuckSeconds) {
+      r.stuck = true;
+      break;
+    }
+    rt.Step(dt);
+  }
+  GameManager* gm = GameManager::Instance.get();
+  EliminationData* human = gm ? gm->GetPlayer() : nullptr;
+  r.rank = human ? human->playerRank : 0;
+  r.frames = rt.time().frameCount - startFrame;
+  r.gameSeconds = rt.time().time - start;
+  const MatchStats& s = MatchStats::Current();
+  json elim = json::array();
+  for (auto& e : s.eliminations)
+    elim.push_back({{"t", std::round((e.t - start) * 100) / 100}, {"victim", e.victim}, {"by", NullOr(e.by)}, {"with", NullOr(e.with)}});
+  int bots = gm ? int(gm->players.size()) - (human ? 1 : 0) : 0;
+  r.j = {{"seed", seed},
+         {"level", levelBefore},
+         {"bots", bots},
+         {"rank", r.rank},
+         {"gameSeconds", std::round(r.gameSeconds * 100) / 100},
+         {"frames", r.frames},
+         {"levelAfter", level->GetValue()},
+         {"eliminations", elim},
+         {"damageDealt", s.damageDealt},
+         {"bombsThrown", s.bombsThrown},
+         {"bombsPicked", s.bombsPicked}};
+  if (r.stuck) r.j["stuck"] = true;
+  return r;
+}
+
+}  // namespace
+
+void AddMatchRunnerOptions(Options& o) {
+  o.Add({"autoplay", "", "a computer player drives your combatant through the controls", nullptr});
+  o.Add({"autoplay-skill", "X", "how well the computer player plays, 0 to 1 (default 0.5)", CheckSkill});
+  o.Add({"matches", "N", "play N whole matches back to back and report them", IntegerBetween(1, 1000000)});
+  o.Add({"json", "FILE", "with --matches: write every match and a summary as JSON", nullptr});
+  o.Add({"balance", "K", "play K matches at every level and print the completion rate per level",
+         IntegerBetween(1, 100000)});
+}
+
+bool WantsMatchRunner(const ParsedOptions& opt) { return opt.Has("matches") || opt.Has("balance"); }
+
+void PrepareMatchRunner(const ParsedOptions& opt) {
+  if (!WantsMatchRunner(opt) || opt.Has("data-dir")) return;
+  char tmpl[] = "/tmp/blastara-sim-XXXXXX";
+  if (char* d = mkdtemp(tmpl)) {
+    engine::Paths::SetDataDir(d);
+    std::printf("simulating in %s (the player's own files are not touched; --data-dir chooses the folder)\n", d);
+  }
+}
+
+int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autoplayer) {
+  if (!rt.scenes().Has("Blastara")) {
+    std::fprintf(stderr, "the match scene is not registered\n");
+    return 1;
+  }
+  if (!autoplayer) std::printf("note: without --autoplay nobody steers the human combatant\n");
+  const uint64_t seed0 = uint64_t(opt.GetInt("seed", 1));
+  auto level = rt.assets().Get<DBInt>("PersistedVariables/currentLevel");
+  auto wallStart = std::chrono::steady_clock::now();
+  int status = 0;
+
+  if (opt.Has("balance")) {
+    const int perLevel = int(opt.GetInt("balance", 10));
+    int levels = int(rt.assets().Get<LevelData>("Levels")->levelInfo.size());
+    std::printf("level  matches  top-3  rate\n");
+    uint64_t seed = seed0;
+    for (int l = 1; l <= levels; ++l) {
+      int top3 = 0;
+      for (int i = 0; i < perLevel; ++i) {
+        level->SetValue(l);
+        MatchResult r = PlayOne(rt, seed++, autoplayer);
+        if (r.stuck) std::printf("  stuck: seed %llu, level %d\n", (unsigned long long)(seed - 1), l);
+        top3 += !r.stuck && r.rank >= 1 && r.rank <= 3;
+      }
+      std::printf("%5d  %7d  %5d  %3.0f%%\n", l, perLevel, top3, 100.0 * top3 / perLevel);
+      std::fflush(stdout);
+    }
+    return 0;
+  }
+
+  const int n = int(opt.GetInt("matches", 1));
+  json matches = json::array();
+  int top3 = 0, stuck = 0;
+  uint64_t frames = 0;
+  double game = 0, rankSum = 0;
+  for (int i = 0; i < n; ++i) {
+    uint64_t seed = seed0 + uint64_t(i);
+    MatchResult r = PlayOne(rt, seed, autoplayer);
+    frames += r.frames;
+    game += r.gameSeconds;
+    rankSum += r.rank;
+    top3 += !r.stuck && r.rank >= 1 && r.rank <= 3;
+    if (r.stuck) {
+      ++stuck;
+      std::printf("match %d (seed %llu): STUCK after %.0f s of game time at level %d\n", i + 1,
+                  (unsigned long long)seed, r.gameSeconds, r.j["level"].get<int>());
+    } else {
+      std::printf("match %d (seed %llu): level %d, %d bots, rank %d, %.1f s, %zu eliminations, level after %d\n", i + 1,
+                  (unsigned long long)seed, r.j["level"].get<int>(), r.j["bots"].get<int>(), r.rank, r.gameSeconds,
+                  r.j["eliminations"].size(), r.j["levelAfter"].get<int>());
+    }
+    std::fflush(stdout);
+    matches.push_back(std::move(r.j));
+  }
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  json summary = {{"matches", n},
+                  {"top3", top3},
+                  {"stuck", stuck},
+                  {"meanRank", n ? rankSum / n : 0},
+                  {"frames", frames},
+                  {"gameSeconds", std::round(game * 100) / 100},
+                  {"wallSeconds", std::round(wall * 1000) / 1000},
+                  {"gameSecondsPerWallSecond", wall > 0 ? std::round(game / wall * 10) / 10 : 0}};
+  std::printf("summary: %d matches, %d in the top 3, %d stuck, mean rank %.2f, %.0f game seconds in %.2f s (%.0fx)\n", n,
+              top3, stuck, n ? rankSum / n : 0, game, wall, wall > 0 ? game / wall : 0);
+  if (opt.Has("json")) {
+    std::ofstream out(opt.Get("json"));
+    if (!out) {
+      std::fprintf(stderr, "cannot write %s\n", opt.Get("json").c_str());
+      status = 1;
+    } else {
+      out << json{{"matches", matches}, {"summary", summary}}.dump(1) << "\n";
+    }
+  }
+  if (stuck) status = status ? status : 3;
+  return status;
+}
+
+}  // namespace app
