@@ -1,12 +1,18 @@
 #include "bots/BotHandler.h"
 
+#include "bots/NPCBrain.h"
+#include "bots/NPCMovement.h"
+#include "bots/NpcController.h"
 #include "combatants/Controller.h"
+#include "engine/navigation/Navigation.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "match/EnvironmentHandler.h"
 #include "match/GameManager.h"
 #include "match/LevelData.h"
+
+#include <algorithm>
 
 void BotHandler::SpawnNPCs() {
   auto* env = environmentHandler.get();
@@ -47,7 +53,7 @@ void BotHandler::SpawnBots(const std::vector<engine::Transform*>& spawnPoints) {
       return;
     }
     spawnedBots.push_back(controller);
-    // The brain preset (entry TypeOfAiToSpawn[i]) is given by the bot's own brain once it exists.
+    if (auto* npc = dynamic_cast<NpcController*>(controller)) npc->SetupBrain(level->TypeOfAiToSpawn[i]);
     if (auto gm = GameManager::Instance.get()) gm->players.push_back(EliminationData{controller, 0});
     ++spawnIndex;
   }
@@ -62,5 +68,46 @@ bool BotHandler::CheckBotAlive() const {
 void BotHandler::OnBotKilled() {
   if (!CheckBotAlive()) {
     if (auto* gm = GameManager::Instance.get()) gm->OnGameEnd();
+    return;
   }
+  NpcController* survivor = nullptr;
+  int alive = 0;
+  for (auto& b : spawnedBots)
+    if (auto* c = b.get(); c && !c->isKilled) {
+      ++alive;
+      survivor = dynamic_cast<NpcController*>(c);
+    }
+  if (alive != 1 || !survivor || !survivor->myAiBrain) return;
+  NPCBrain* brain = survivor->myAiBrain;
+  brain->SetBrain(std::min(brain->GetBrain() + 4, brain->GetTotalBrainsIndex()));
+}
+
+void BotHandler::DisableAllBots() {
+  for (auto& b : spawnedBots)
+    if (auto* npc = dynamic_cast<NpcController*>(b.get())) npc->DisableMovement(-1);
+  StartCoroutine(RemoveControllers(spawnedBots));
+}
+
+engine::Routine BotHandler::RemoveControllers(std::vector<engine::Ref<Controller>> bots) {
+  co_await engine::WaitForSeconds{0.2f};
+  for (auto& b : bots)
+    if (auto* c = b.get()) runtime().Destroy(c);
+}
+
+void BotHandler::SetBotSpeed(float speed) {
+  for (auto& b : spawnedBots)
+    if (auto* npc = dynamic_cast<NpcController*>(b.get()); npc && npc->npcMovement) {
+      // The speed stays the bot's normal speed: resuming and the end of a sprint return to it.
+      npc->npcMovement->defaultNavAgentSpeed = speed;
+      npc->npcMovement->SetNavAgentSpeed(speed);
+    }
+}
+
+float BotHandler::GetBotSpeed() const {
+  for (auto& b : spawnedBots)
+    if (auto* npc = dynamic_cast<NpcController*>(b.get()); npc && npc->npcMovement) {
+      if (auto* a = npc->npcMovement->agent) return a->speed;
+      return npc->npcMovement->defaultNavAgentSpeed;
+    }
+  return 0;
 }

@@ -6,6 +6,7 @@
 #include "architecture/db/DBInt.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 class Transform;
@@ -16,9 +17,11 @@ class LevelData;
 class EnvironmentHandler;
 class CharactersData;
 class BotAbilitiesSO;
+class NpcController;
 
-// The match's bots: spawns the level's roster at the arena's bot spawn points, enters each into
-// the match's combatants, and ends the match when the last one falls.
+// The match's bots: spawns the level's roster at the arena's bot spawn points, gives each its
+// brain, enters each into the match's combatants, makes the last survivor smarter and ends the
+// match when the last one falls.
 class BotHandler : public engine::Component {
  public:
   // Resource path of the bot template; its object (or a child) carries the bot's Controller.
@@ -36,9 +39,15 @@ class BotHandler : public engine::Component {
   bool CheckBotAlive() const;
   // Called by a bot's controller at the end of its death handling.
   void OnBotKilled();
+  // Stops every bot for good and removes its controller 0.2 s later (the body stays).
+  void DisableAllBots();
+  void SetBotSpeed(float speed);
+  // The first bot's agent speed (0 with no bot).
+  float GetBotSpeed() const;
 
   int BotCount() const { return int(spawnedBots.size()); }
 
  private:
+  engine::Routine RemoveControllers(std::vector<engine::Ref<Controller>> bots);
   bool warnedNoTemplate_ = false;
 };

@@ -7,7 +7,9 @@
 #include "scenes/demos/RenderDemo.h"
 #include "scenes/demos/UiDemo.h"
 #include "scenes/demos/WalkDemo.h"
+#include "scenes/templates/BotsTemplates.h"
 #include "scenes/templates/Characters.h"
+#include "scenes/templates/Popups.h"
 #include "scenes/templates/CombatTemplates.h"
 
 namespace scenes {
@@ -16,7 +18,9 @@ void RegisterAll(engine::Runtime& rt) {
   RegisterAdsDemo(rt);
   RegisterUiDemo(rt);
   RegisterMatchScene(rt);
+  RegisterPopupTemplates();
   RegisterCharacterTemplates();
+  RegisterBotTemplates();
   RegisterWalkDemo(rt);
   RegisterCombatTemplates();
   RegisterCombatDemo(rt);

@@ -1,0 +1,170 @@
+#include "bots/DetectPlayers.h"
+
+#include "bombs/BombExecution.h"
+#include "bombs/WeaponController.h"
+#include "bots/NPCBrain.h"
+#include "bots/NpcController.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
+#include "scenes/arena/GameLayers.h"
+
+using namespace engine;
+
+namespace {
+bool LiveBot(const GameObject& go) {
+  if (!go.CompareTag("Bot")) return false;
+  auto* c = go.GetComponent<Controller>();
+  return c && !c->isKilled;
+}
+}  // namespace
+
+void DetectPlayers::Start() {
+  gameObject().SetLayer(scenes::layers::BotDetection);
+  // The volume never needs to see its own bot's bodies.
+  if (auto* mine = GetComponent<Collider>(); mine && bot && Physics::world())
+    for (auto* c : bot->GetComponentsInChildren<Collider>(true))
+      if (c != mine) Physics::IgnoreCollision(mine, c, true);
+}
+
+bool DetectPlayers::Armed() const { return weaponController && weaponController->fireActive; }
+
+bool DetectPlayers::Own(const GameObject& go) const { return bot.get() == &go; }
+
+void DetectPlayers::Update() {
+  // The aim follows the target during the aiming delay, so the arc is solved when the throw comes.
+  if (!aimCursor) return;
+  if (GameObject* t = aimAt_.get(); t && t->activeInHierarchy()) aimCursor->SetPosition(t->transform().position());
+}
+
+void DetectPlayers::OnTriggerEnter(Collider& other) {
+  GameObject& go = other.gameObject();
+  if (Own(go)) return;
+  if (go.CompareTag("Player") || LiveBot(go)) detectedPlayers.push_back(Ref<GameObject>(&go));
+  StartLooking();
+}
+
+void DetectPlayers::StartLooking() {
+  if (isLookingForTarget || detectedPlayers.empty() || !gameObject().activeInHierarchy()) return;
+  look_ = StartCoroutine(LookForTarget());
+}
+
+void DetectPlayers::OnTriggerExit(Collider& other) {
+  GameObject& go = other.gameObject();
+  if (Own(go) || (!go.CompareTag("Player") && !go.CompareTag("Bot"))) return;
+  for (auto it = detectedPlayers.begin(); it != detectedPlayers.end(); ++it)
+    if (it->get() == &go) {
+      detectedPlayers.erase(it);
+      break;
+    }
+}
+
+Routine DetectPlayers::LookForTarget() {
+  isLookingForTarget = true;
+  float elapsed = 0;
+  for (;;) {
+    // Entries whose object is gone (destroyed) or deactivated (a dead bot) never report leaving.
+    std::erase_if(detectedPlayers, [](const Ref<GameObject>& r) { return !r || !r->activeInHierarchy(); });
+    if (detectedPlayers.empty()) break;
+    elapsed += Time::deltaTime();
+    if (elapsed >= 0.5f) {
+      elapsed = 0;
+      GameObject* pick = detectedPlayers[size_t(Random::RangeInt(0, int(detectedPlayers.size())))].get();
+      if (pick->CompareTag("Player")) {
+        toHit = Ref<GameObject>(pick);
+        Log::Info("Player detected");
+        if (!checkPlayerVisibilityCache) {
+          Log::Info("Check player visibility");
+          checkPlayerVisibilityCache = StartCoroutine(CheckPlayerVisibility(toHit));
+        }
+      } else if (LiveBot(*pick) && !fireAtBotCache) {
+        fireAtBotCache = StartCoroutine(FireAtBot(Ref<GameObject>(pick)));
+      }
+    }
+    co_await NextFrame{};
+  }
+  isLookingForTarget = false;
+  look_ = {};
+}
+
+Routine DetectPlayers::CheckPlayerVisibility(Ref<GameObject> player) {
+  while (Armed() && player) {
+    Vec3 from = transform().position();
+    Vec3 to = player->transform().position() + Vec3(0, 1.5f, 0);
+    Vec3 dir = to - from;
+    bool fired = false;
+    RaycastHit hit;
+    if (glm::length(dir) > 1e-4f &&
+        Physics::Raycast(from, glm::normalize(dir), hit, playerDetectMaxDistance, 1u << scenes::layers::Player)) {
+      GameObject* seen = hit.gameObject();
+      if (seen == player.get() || (seen && seen->transform().IsChildOf(&player->transform()))) {
+        aimAt_ = player;
+        co_await WaitForSeconds{Random::RangeFloat(1.f, 1.5f)};
+        checkPlayerVisibilityCache = {};
+        if (player) FireAtEnemy(player.get());
+        co_return;
+      }
+      Log::Error("Ray hit: " + (seen ? seen->name() : std::string("?")));
+    }
+    if (!fired) co_await WaitForSeconds{1.f};
+  }
+  checkPlayerVisibilityCache = {};
+}
+
+Routine DetectPlayers::FireAtBot(Ref<GameObject> target) {
+  NPCBrain* brain = npcController ? npcController->myAiBrain : nullptr;
+  if (Armed() && brain && brain->CheckCannonShootProbabilty()) {
+    aimAt_ = target;
+    co_await WaitForSeconds{Random::RangeFloat(1.f, 1.5f)};
+    fireAtBotCache = {};
+    if (target && target->activeInHierarchy()) FireAtEnemy(target.get());
+    co_return;
+  }
+  fireAtBotCache = {};
+}
+
+void DetectPlayers::FireAtEnemy(GameObject* target) {
+  NPCBrain* brain = npcController ? npcController->myAiBrain : nullptr;
+  if (brain && target && brain->state() != AiStates::Killed && Armed()) {
+    brain->SetState(AiStates::Firing);
+    npcController->DisableMovement(0.5f);
+    if (bot) {
+      Vec3 d = target->transform().position() - bot->transform().position();
+      d.y = 0;
+      if (glm::length(d) > 1e-4f) bot->transform().SetRotation(math::LookRotation(glm::normalize(d)));
+    }
+    if (aimCursor) aimCursor->SetPosition(target->transform().position());
+    npcController->DoubleFire();
+    npcController->isMoveTowardsPlayer = false;
+    StartCoroutine(ActionAfterFiring());
+  }
+  if (checkPlayerVisibilityCache) StopCoroutine(checkPlayerVisibilityCache);
+  checkPlayerVisibilityCache = {};
+}
+
+Routine DetectPlayers::ActionAfterFiring() {
+  co_await WaitForSeconds{0.5f};
+  if (npcController && !npcController->isKilled && npcController->myAiBrain)
+    npcController->myAiBrain->ActionsAfterTakeDecision();
+}
+
+void DetectPlayers::OnTriggerStay(Collider& other) {
+  if (isDodgingBomb || !bot) return;
+  auto* bomb = other.GetComponentInParent<BombExecution>();
+  if (!bomb || bomb->exploded()) return;
+  // A bot does not run from the bomb it has just thrown.
+  if (npcController && bomb->owner.get() == npcController) return;
+  if (glm::distance(other.transform().position(), bot->transform().position()) > minDist) return;
+  dodgeBombRoutine = StartCoroutine(DodgeBomb());
+}
+
+Routine DetectPlayers::DodgeBomb() {
+  isDodgingBomb = true;
+  ++dodgesStarted;
+  if (npcController && npcController->myAiBrain) npcController->myAiBrain->AnyStateToDodge();
+  co_await WaitForSeconds{dodgeBombDelay};
+  dodgeBombRoutine = {};
+  isDodgingBomb = false;
+}

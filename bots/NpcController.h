@@ -1,0 +1,114 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "architecture/db/DBInt.h"
+#include "architecture/events/GameEvent.h"
+#include "combatants/Controller.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
+#include "engine/tween/Tween.h"
+
+class AnimatorController;
+class NPCBrain;
+class NPCMovement;
+class ModelSetter;
+class BotHandler;
+class EnvironmentHandler;
+
+// A bot's combatant: carries out its brain's decisions (walk, chase, run to a bomb, stop),
+// sprints on a stamina budget, throws its carried bombs one after another, takes hits, freezes,
+// and dies leaving a healing kit behind.
+class NpcController : public Controller {
+ public:
+  static constexpr float kRandomRange = 15.f;
+
+  AnimatorController* myAnimatorController = nullptr;
+  NPCBrain* myAiBrain = nullptr;
+  NPCMovement* npcMovement = nullptr;
+  ModelSetter* myModelSetter = nullptr;
+  std::shared_ptr<BaseArchitecture::Variables::DBInt> currentLevel;
+  bool isMoving = false;
+  float botCurrentStamina = 0;
+  float requiredStamina = 0;
+  float botMaxStamina = 5;
+  engine::Vec3 targetPoint{0};
+  engine::Ref<BotHandler> botHandler;
+  engine::Ref<EnvironmentHandler> environmentHandler;
+  engine::Ref<engine::GameObject> sprintVFX;
+  engine::Transform* SprintVfxTransform = nullptr;
+  engine::RoutineHandle sprintRoutine, staminaRoutine, chaseRoutine;
+  float chaseCountdown = 3;
+  bool isChased = false;
+  bool isFrozen = false;
+  bool refillBool = false;
+  std::string deathVfx;  // effect template
+  std::shared_ptr<BaseArchitecture::Events::GameEvent> OnGameStart;
+  bool isMoveTowardsPlayer = false;
+  float chaseEndDuration = 0;
+
+  NpcController();
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void OnTriggerStay(engine::Collider& other) override;
+  void OnTriggerExit(engine::Collider& other) override;
+
+  // Controller
+  void OnHealthCollected(int healAmount) override;
+  void OnWeaponEquiped(BombTypes bombType) override;
+  void OnExplosiveBombHit(float damage, bool bullet, Controller* bombOwner) override;
+  void OnIceBombHit(float damage, float freezeTime, Controller* bombOwner) override;
+  void OnDisableWeapon() override;
+  void FreezeCharacter() override;
+  void UnFreezeCharacter() override;
+
+  // Brain actions.
+  void ActionForGetHealingKit();
+  void ActionForMoveToCannon();
+  void MoveTowardsPlayer();
+  void RandomlyMoveAgent(bool isChased);
+  void DodgePlayer();
+  void DisableMovement(float sec);
+  void EnableMovement();
+  void DisableMovementInDollFov() { DisableMovement(-1); }
+  void DetectFovResult(bool inFov);
+  void SetupBrain(int brainIndex);
+  float GetRequiredStamina();
+  void DoubleFire();
+  void OnGameplayStart();
+  void OnGetKilled();
+  void SpawnHealthAndGetDisabled();
+  void OnFootstep(int) {}
+  void OnLand(int) {}
+
+  // A bomb spawn point holding a pad, at random; empty when none does.
+  std::optional<engine::Vec3> GetRandomCannon() const;
+  void MoveAgentToCannon(engine::Vec3 position);
+  void CanAiSprint();
+  void StartSprintRoutine();
+  void StopSprintRoutine();
+  void StopStaminaRefill();
+  // Counters for tests and the balance runner.
+  int throwsMade = 0;
+
+ private:
+  void MoveToDestination(engine::Vec3 p);
+  void WalkToRandomPoint();
+  void SetMovingAnimation(bool moving);
+  void ActionOnSprintEnd();
+  void StartStaminaRefill();
+  void ShakeCamera(float strength);
+  engine::Routine SprintRoutine();
+  engine::Routine StaminaRefill();
+  engine::Routine ChasingThePLayer();
+  engine::Routine ChaseCountdown();
+  engine::Routine SwitchAnimatorOverride();
+  bool subscribed_ = false;
+  bool sprinting_ = false;
+  engine::tween::Tween cameraShake_;
+};
