@@ -1,0 +1,270 @@
+#include "scenes/templates/PlayerTemplate.h"
+
+#include <algorithm>
+
+#include "architecture/db/DBFloat.h"
+#include "architecture/db/DBInt.h"
+#include "architecture/events/GameEventWithParam.h"
+#include "bombs/CannonInterface.h"
+#include "bombs/WeaponController.h"
+#include "camera/BaseCameraState.h"
+#include "camera/CameraNoise.h"
+#include "camera/CameraShake.h"
+#include "camera/SmoothCamera.h"
+#include "combatants/AnimatorController.h"
+#include "combatants/HealthManager.h"
+#include "combatants/LocomotionInputs.h"
+#include "combatants/PlayerController.h"
+#include "combatants/SprintBooster.h"
+#include "combatants/ThirdPersonController.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/CharacterRig.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "input/DeviceLocomotionInput.h"
+#include "input/PlayerInput.h"
+#include "progression/CharacterSpawner.h"
+#include "progression/CharactersData.h"
+#include "progression/PlayerInventoryManager.h"
+#include "scenes/arena/GameLayers.h"
+#include "scenes/templates/Characters.h"
+#include "scenes/templates/CombatTemplates.h"
+
+namespace scenes {
+using namespace engine;
+using BaseArchitecture::Variables::DBInt;
+
+namespace {
+
+constexpr float kDefaultAimDistance = kPlayerViewRadius * 0.85f;
+
+template <class T>
+std::shared_ptr<T> TryAsset(Runtime& rt, const std::string& path) {
+  try {
+    return rt.assets().Get<T>(path);
+  } catch (const std::exception& e) {
+    Log::Errorf("[Player] {}: {}", path, e.what());
+    return nullptr;
+  }
+}
+
+SoundMetaData TrySound(Runtime& rt, const char* name) {
+  try {
+    return SoundMetaData::Authored(rt.assets(), name);
+  } catch (const std::exception& e) {
+    Log::Warningf("[Player] sound {}: {}", name, e.what());
+    return {};
+  }
+}
+
+// Aims straight ahead, at the front of the view volume, while no bot is announced as a target,
+// so the arc always shows where a throw would land.
+class PlayerDefaultAim : public Component {
+ public:
+  Ref<CannonInterface> cannon;
+  Transform* defaultTarget = nullptr;
+  void LateUpdate() override {
+    if (auto* c = cannon.get(); c && defaultTarget) c->UpdateTarget(defaultTarget->position());
+  }
+};
+
+// Look input turns the view: the rig's yaw follows the camera target's yaw, so walking stays
+// relative to what is on screen.
+class RigYawFollowsLook : public Component {
+ public:
+  Ref<ThirdPersonController> controller;
+  Ref<SmoothCamera> rig;
+  void Update() override {
+    auto* c = controller.get();
+    auto* r = rig.get();
+    if (c && r && r->cameraState) r->cameraState->SetYRotation(c->cameraTargetYaw);
+  }
+};
+
+void BuildTrail(Runtime& rt, GameObject& player, PlayerController& pc) {
+  GameObject* trailGo = rt.CreateObject("SprintTrail", &player.transform());
+  auto* trail = trailGo->AddComponent<SprintTrail>();
+  GameObject* back = rt.CreateObject("SprintTrailParent", &player.transform());
+  back->transform().SetLocalPosition({0, 0.25f, -0.35f});
+  trail->boosterEffectParent = &back->transform();
+  GameObject* fx = rt.CreateObject("SprintTrailEffect", &player.transform());
+  auto* ps = fx->AddComponent<ParticleSystem>();
+  ps->playOnAwake = false;
+  ps->looping = true;
+  ps->simulationSpace = SimulationSpace::World;
+  ps->rateOverTime = 10;
+  ps->rateOverDistance = 6;
+  ps->startLifetime = {0.35f, 0.6f};
+  ps->startSpeed = {0.4f, 1.2f};
+  ps->startSize = {0.25f, 0.45f};
+  ps->endSizeMultiplier = 0.2f;
+  ps->startColor = {0.55f, 0.9f, 1.f, 0.85f};
+  ps->endColor = {0.9f, 1.f, 1.f, 0.f};
+  ps->shape = EmitShape::Cone;
+  ps->shapeAngle = 12;
+  ps->shapeRadius = 0.15f;
+  ps->additive = true;
+  ps->trails = true;
+  ps->trailPoints = 6;
+  ps->trailWidth = 0.12f;
+  trail->boosterEffect = fx;
+  trailGo->SetActive(false);
+  pc.SprintTrailParticle = trail;
+}
+
+}  // namespace
+
+PlayerController* BuildPlayer(Runtime& rt, Vec3 at) {
+  RegisterCharacterTemplates();
+  RegisterCombatTemplates();
+  auto profile = TryAsset<PlayerInventoryManager>(rt, "StartingProfile");
+  auto catalogue = TryAsset<CharactersData>(rt, "Characters");
+  auto onBoardingLevel = TryAsset<DBInt>(rt, "PersistedVariables/onBoardingLevel");
+  auto currentLevel = TryAsset<DBInt>(rt, "PersistedVariables/currentLevel");
+
+  ConstructionScope scope(rt);
+  GameObject* player = rt.CreateObject("Player");
+  player->transform().SetPosition(at);
+  auto* pc = player->AddComponent<PlayerController>();
+  CombatantRig rig = AttachCombatantRig(*player, {0.3f, 0.55f, 0.95f}, true);
+  // The character model is the body; the rig's stand-in capsule and visor stay hidden.
+  if (auto* mr = player->GetComponent<MeshRenderer>()) mr->SetEnabled(false);
+  if (Transform* visor = player->transform().Find("Visor")) visor->gameObject().SetActive(false);
+
+  auto* cc = player->AddComponent<CharacterController>();
+  cc->radius = 0.35f;
+  cc->height = 1.8f;
+  cc->SetCenter({0, 0.9f, 0});
+  player->AddComponent<LocomotionInputs>();
+  player->AddComponent<PlayerInput>();
+  player->AddComponent<DeviceLocomotionInput>();
+  auto* baseAnim = player->AddComponent<animation::Animator>();
+  baseAnim->SetController(animation::CharacterController());
+  auto* ac = player->AddComponent<AnimatorController>();
+  ac->animator = baseAnim;
+  if (catalogue)
+    for (int i = 0; i < catalogue->GetCharactersCount(); ++i)
+      ac->animatorOverrideControllers.push_back(
+          animation::CharacterOverrides(catalogue->GetCharacterInfoWithIndex(i).model.animationStyle));
+
+  GameObject* base = rt.CreateObject("Base", &player->transform());
+  auto* spawner = player->AddComponent<CharacterSpawner>();
+  spawner->baseTransform = base;
+  spawner->charactersData = catalogue;
+  spawner->playerInventoryManager = profile;
+  if (Transform* hand = player->transform().Find("Hand")) spawner->bombsInHand = &hand->gameObject();
+  if (catalogue && profile && rig.health && rig.health->healthBar) {
+    int idx = std::clamp(profile->GetCurrentCharacterIndex(), 0, std::max(0, catalogue->GetCharactersCount() - 1));
+    if (catalogue->GetCharactersCount() > 0) {
+      Transform& bar = rig.health->healthBar->transform();
+      bar.SetLocalPosition({0, catalogue->GetHeathBarYPos(idx), 0});
+    }
+  }
+
+  GameObject* camTarget = rt.CreateObject("CameraTarget", &player->transform());
+  camTarget->transform().SetLocalPosition({0, 1.4f, 0});
+  auto* tpc = player->AddComponent<ThirdPersonController>();
+  tpc->GroundLayers = (1u << layers::Ground) | (1u << layers::Prop) | (1u << layers::Default);
+  tpc->CameraTarget = camTarget;
+  tpc->senstivityValue = TryAsset<BaseArchitecture::Variables::DBFloat>(rt, "PersistedVariables/senstivityValue");
+  tpc->FootstepAudioClips = {audio::AudioClips::Get("footstep")};
+  tpc->LandingAudioClip = audio::AudioClips::Get("land");
+
+  // The view volume: carried along by the locomotion, it holds the drawn range and the default
+  // aim point; the bomb-range stat scales it.
+  GameObject* fov = rt.CreateObject("PlayerFOV", &player->transform());
+  fov->SetTag(tags::PlayerFOV);
+  fov->SetLayer(layers::Volume);
+  fov->transform().SetLocalPosition({0, 0.05f, 0});
+  fov->AddComponent<SphereCollider>(kPlayerViewRadius, true);
+  tpc->PlayerFOV = fov;
+  if (auto* ring = rig.weapon->fieldOfView.get()) {
+    ring->transform().SetParent(&fov->transform(), false);
+    ring->transform().SetLocalPosition(Vec3(0));
+    ring->transform().SetLocalEulerAngles({90, 0, 0});
+    if (auto* sprite = ring->GetComponent<SpriteRenderer>()) sprite->size = Vec2(kPlayerViewRadius * 2);
+  }
+  GameObject* defaultTarget = rt.CreateObject("DefaultTarget", &fov->transform());
+  defaultTarget->transform().SetLocalPosition({0, 0, kDefaultAimDistance});
+
+  // The player aims through its view volume rather than a cursor.
+  GameObject* aimGo = rig.weapon->cannonInterface.get();
+  if (rig.aim) rt.Destroy(rig.aim);
+  if (rig.aimCursor) rt.Destroy(rig.aimCursor);
+  auto* cannon = aimGo->AddComponent<CannonInterface>();
+  cannon->weapon = rig.weapon;
+  cannon->initialFireAngle = 45;
+  cannon->fieldOfView = Ref<Component>();
+  cannon->UpdateTarget(defaultTarget->transform().position());
+  auto* aim = player->AddComponent<PlayerDefaultAim>();
+  aim->cannon = cannon;
+  aim->defaultTarget = &defaultTarget->transform();
+
+  BuildTrail(rt, *player, *pc);
+
+  pc->thirdPersonController = tpc;
+  pc->_playerAnimator = ac;
+  pc->onPlayerFireBtnStatus =
+      TryAsset<BaseArchitecture::Events::GameEventWithBool>(rt, "Events/onPlayerFireBtnStatus");
+  pc->playerInventoryManager = profile;
+  pc->charactersData = catalogue;
+  pc->onBoardingLevel = onBoardingLevel;
+  pc->currentLevel = currentLevel;
+  pc->playerFov = fov;
+  pc->rb = player->GetComponent<Rigidbody>();
+  pc->myCharacterController = cc;
+  pc->ThrowBombSound = TrySound(rt, "Throw");
+  pc->sprintSound = TrySound(rt, "Pickup");
+  pc->deathVfx = combat_paths::Explosion;
+  if (catalogue && catalogue->GetCharactersCount() > 0)
+    pc->defaultSpeed = catalogue->GetPowerUp(0, 0).speed;  // the editor speed of onboarding matches
+  return pc;
+}
+
+SmoothCamera* AttachPlayerCamera(Runtime& rt, PlayerController& player) {
+  // One main camera: an overview the scene placed first steps aside.
+  while (GameObject* old = rt.FindWithTag("MainCamera")) {
+    old->SetTag("Untagged");
+    if (auto* cam = old->GetComponent<Camera>()) cam->SetEnabled(false);
+    if (auto* listener = old->GetComponent<audio::AudioListener>()) listener->SetEnabled(false);
+  }
+  ConstructionScope scope(rt);
+  GameObject* rigGo = rt.CreateObject("CameraRig");
+  auto* smooth = rigGo->AddComponent<SmoothCamera>();
+  GameObject* pivot = rt.CreateObject("Pivot", &rigGo->transform());
+  GameObject* camGo = rt.CreateObject("Main Camera", &pivot->transform());
+  camGo->SetTag("MainCamera");
+  camGo->AddComponent<Camera>()->farClipPlane = 300.f;
+  camGo->AddComponent<CameraNoise>();
+  camGo->AddComponent<audio::AudioListener>();
+  smooth->pivot = pivot;
+  smooth->target = &player.gameObject();
+  try {
+    smooth->cameraStates = {{BaseCameraState::Load(rt.assets(), "CameraStates/MatchFollow")},
+                            {BaseCameraState::Load(rt.assets(), "CameraStates/MatchOrtho")}};
+  } catch (const std::exception& e) {
+    Log::Errorf("[Player] camera states: {}", e.what());
+  }
+  auto* shake = rigGo->AddComponent<CameraShake>();
+  shake->vCam = camGo;
+  smooth->snapOnStart = true;
+  rigGo->transform().SetPosition(player.transform().position());
+  auto* yaw = rigGo->AddComponent<RigYawFollowsLook>();
+  yaw->controller = player.thirdPersonController;
+  yaw->rig = smooth;
+  if (auto* tpc = player.thirdPersonController.get()) tpc->_mainCamera = camGo;
+  return smooth;
+}
+
+void RegisterPlayerTemplate() {
+  if (Templates::Has(kPlayerTemplate)) return;
+  Templates::Register(kPlayerTemplate, [](Runtime& rt) -> GameObject* { return &BuildPlayer(rt)->gameObject(); });
+}
+
+}  // namespace scenes
