@@ -7,6 +7,7 @@
 
 #include "architecture/db/DBInt.h"
 #include "combatants/PlayerController.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
@@ -48,6 +49,7 @@ class PlayerTest : public ::testing::Test {
     scenes::NameGameLayers();
     scenes::ConfigureLayerCollisions(*physics);
     rt.AddSystem<engine::tween::TweenSystem>();
+    rt.AddSystem<engine::animation::AnimationSystem>();
     scenes::RegisterCombatTemplates();
     onBoarding = Persisted("onBoardingLevel");
     level = Persisted("currentLevel");
