@@ -17,17 +17,29 @@ void DeviceLocomotionInput::Update() {
   if (scheme && scheme->currentControlScheme == PlayerInput::kTouch) {
     // Hand over cleanly: a key released while the finger took over must not keep walking.
     if (wroteMove_) in->move = engine::Vec2(0);
-    wroteMove_ = false;
+    if (wroteLook_) in->look = engine::Vec2(0);
+    if (wroteSprint_) in->sprint = false;
+    wroteMove_ = wroteLook_ = wroteSprint_ = false;
     return;
   }
+  // Idle devices write nothing but the zero that ends their push, so the on-screen widgets
+  // (dragged with the mouse, or the sprint button) keep what they wrote.
   const engine::Input& dev = engine::Input::Get();
   engine::Vec2 move(dev.GetAxis("Horizontal"), dev.GetAxis("Vertical"));
   if (glm::dot(move, move) > 1.f) move = glm::normalize(move);  // diagonals are no faster
-  in->move = move;
-  wroteMove_ = true;
+  const bool moving = move != engine::Vec2(0);
+  if (moving || wroteMove_) {
+    in->move = move;
+    in->analogMovement = scheme && scheme->currentControlScheme == PlayerInput::kGamepad;
+  }
+  wroteMove_ = moving;
   // Screen y grows downward; looking up lowers the pitch.
-  in->look = engine::Vec2(dev.GetAxis("LookX"), -dev.GetAxis("LookY")) * lookScale;
-  in->sprint = dev.GetButton("Sprint");
+  engine::Vec2 look = engine::Vec2(dev.GetAxis("LookX"), -dev.GetAxis("LookY")) * lookScale;
+  const bool looking = look != engine::Vec2(0);
+  if (looking || wroteLook_) in->look = look;
+  wroteLook_ = looking;
+  const bool sprinting = dev.GetButton("Sprint");
+  if (sprinting || wroteSprint_) in->sprint = sprinting;
+  wroteSprint_ = sprinting;
   if (dev.GetButtonDown("Jump")) in->jump = true;
-  in->analogMovement = scheme && scheme->currentControlScheme == PlayerInput::kGamepad;
 }

@@ -2,7 +2,6 @@
 
 #include "architecture/db/DBInt.h"
 #include "architecture/events/GameEvent.h"
-#include "architecture/events/GameEventListener.h"
 #include "architecture/variables/Int.h"
 #include "audio/SoundManager.h"
 #include "bombs/BombData.h"
@@ -17,37 +16,31 @@
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
 #include "match/BombManager.h"
-#include "match/CountDownHandler.h"
 #include "match/EnvironmentHandler.h"
+#include "frontend/PopupsManager.h"
 #include "match/GameManager.h"
 #include "match/GameTimer.h"
 #include "match/LevelData.h"
 #include "match/LevelSpawner.h"
+#include "match/TuningPanel.h"
+#include "match/UiManager.h"
+#include "input/JoystickOutput.h"
+#include "input/TouchControls.h"
 #include "scenes/PlatformSystems.h"
 #include "scenes/arena/Arena.h"
 #include "scenes/templates/CombatTemplates.h"
 #include "combatants/PlayerController.h"
 #include "input/SprintButton.h"
 #include "scenes/templates/PlayerTemplate.h"
+#include "scenes/templates/Popups.h"
 
 namespace scenes {
 using namespace engine;
 using BaseArchitecture::Events::GameEvent;
-using BaseArchitecture::Events::GameEventListener;
 using BaseArchitecture::Variables::DBInt;
 using BaseArchitecture::Variables::Int;
 
 namespace {
-
-ui::Text* Label(Runtime& rt, const std::string& name, Transform* parent, const std::string& text, float size) {
-  GameObject* go = ui::CreateUiObject(rt, name, parent);
-  auto* t = go->AddComponent<ui::Text>();
-  t->text = text;
-  t->fontSize = size;
-  t->bold = true;
-  t->color = Color(1, 0.95f, 0.8f, 1);
-  return t;
-}
 
 void BuildCameraAndLight(Runtime& rt) {
   RenderSettings::Reset();
@@ -71,6 +64,7 @@ void BuildMatchScene(Runtime& rt) {
   EnsurePlatformSystems(rt);
   if (!SoundManager::Instance) SoundManager::Create(rt);
   RegisterCombatTemplates();
+  RegisterPopupTemplates();
 
   auto& assets = rt.assets();
   auto currentLevel = assets.Get<DBInt>("PersistedVariables/currentLevel");
@@ -90,37 +84,12 @@ void BuildMatchScene(Runtime& rt) {
     for (auto* spot : arena->statuePoints)
       Templates::Instantiate(combat_paths::StatueGun, Placement{spot->position(), spot->rotation()});
 
-  // HUD pieces this match owns: the timer and the countdown.
-  GameObject* hud = ui::CreateUiObject(rt, "MatchHud");
-  hud->AddComponent<ui::Canvas>();
-  ui::GetRect(hud)->Stretch();
-  ui::Text* timerText = Label(rt, "Timer", &hud->transform(), "00:00", 54);
-  ui::GetRect(&timerText->gameObject())->Place({0.5f, 1.f}, {0, -60}, {300, 80});
-  auto* timer = timerText->gameObject().AddComponent<GameTimer>();
-  timer->timerText = timerText;
-  // The timer runs from the match start.
-  auto* timerStart = timerText->gameObject().AddComponent<GameEventListener>();
-  timerStart->GameEvent = onGameStart;
-  engine::Ref<GameTimer> timerRef(timer);
-  timerStart->OnGameEventEvent.AddListener([timerRef] {
-    if (auto* t = timerRef.get()) t->StartGameTimer();
-  });
-
-  GameObject* countdown = ui::CreateUiObject(rt, "CountDown", &hud->transform());
-  ui::GetRect(countdown)->Stretch();
-  auto* cd = countdown->AddComponent<CountDownHandler>();
-  for (const char* step : {"3", "2", "1", "GO!"}) {
-    ui::Text* t = Label(rt, std::string("CountDown_") + step, &countdown->transform(), step, 120);
-    ui::GetRect(&t->gameObject())->Place({0.5f, 0.5f}, {0, 0}, {400, 200});
-    t->transform().SetLocalScale(Vec3(0));  // each grows from nothing in its turn
-    cd->countDownImages.push_back(&t->transform());
-  }
-  cd->OnGameStart = onGameStart;
-  try {
-    cd->countdownSound = SoundMetaData::Authored(assets, "Countdown");
-  } catch (const AssetError& e) {
-    Log::Warningf("[MatchScene] countdown sound: {}", e.what());
-  }
+  // The HUD: level and player counts, timer, touch controls, pause; it opens the countdown (or a
+  // new bomb kind's info graphic first).
+  PopupsManager::Ensure(rt);
+  GameObject* hud = Templates::Instantiate(popup_paths::GamePlay);
+  auto* hudUi = hud->GetComponent<UiManager>();
+  auto* timer = hud->GetComponentInChildren<GameTimer>(true);
 
   GameObject* gmGo = rt.CreateObject("GameManager");
   auto* gm = gmGo->AddComponent<GameManager>();
@@ -131,6 +100,8 @@ void BuildMatchScene(Runtime& rt) {
   gm->OnGameStart = onGameStart;
   gm->environmentHandler = env;
   gm->gameTimer = timer;
+  gm->UiManager = hudUi;
+  gm->joystickOutput = hudUi->joystickOutput.get();
   // The human: the player template at the arena's start, the follow camera and the sprint button.
   RegisterPlayerTemplate();
   Vec3 playerStart = arena->playerStart ? arena->playerStart->position() : Vec3(0);
@@ -140,6 +111,8 @@ void BuildMatchScene(Runtime& rt) {
     BuildSprintButton(rt, &hud->transform(), player, assets.Get<DBInt>("PersistedVariables/onBoardingLevel"));
     gm->mainPlayer = player;
     gm->playerTransform = &playerGo->transform();
+    // The HUD's stick, look pad and jump button drive the same locomotion as the keys.
+    if (auto* touch = hud->GetComponentInChildren<TouchControls>(true)) touch->Bind(*playerGo);
   }
   gm->CacheCamera = rt.FindWithTag("MainCamera");
 
@@ -149,6 +122,7 @@ void BuildMatchScene(Runtime& rt) {
   bots->currentLevel = currentLevel;
   bots->environmentHandler = env;
   gm->botHandler = bots;
+  AddTuningPanel(rt, bots);  // testers open it with F2
 
   GameObject* spawnGo = rt.CreateObject("LevelSpawner");
   auto* bombs = spawnGo->AddComponent<BombManager>();

@@ -9,6 +9,7 @@
 #include "scenes/demos/WalkDemo.h"
 #include "scenes/templates/BotsTemplates.h"
 #include "scenes/templates/Characters.h"
+#include "scenes/templates/Popups.h"
 #include "scenes/templates/CombatTemplates.h"
 
 namespace scenes {
@@ -17,6 +18,7 @@ void RegisterAll(engine::Runtime& rt) {
   RegisterAdsDemo(rt);
   RegisterUiDemo(rt);
   RegisterMatchScene(rt);
+  RegisterPopupTemplates();
   RegisterCharacterTemplates();
   RegisterBotTemplates();
   RegisterWalkDemo(rt);

@@ -1,0 +1,73 @@
+#include "match/GameplayHandler.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Ui.h"
+#include "frontend/PopupsManager.h"
+#include "match/GameManager.h"
+#if __has_include("onboarding/OnBoardingManager.h")
+#include "onboarding/OnBoardingManager.h"
+#define BLASTARA_HAS_ONBOARDING_MANAGER 1
+#endif
+
+using BaseArchitecture::Events::EventHandler;
+
+void GameplayHandler::OnEnable() {
+  if (subscribed_ || !onPlayerFireBtnStatus) return;
+  onPlayerFireBtnStatus->Handler.Subscribe(EventHandler<void(bool)>::Bind(this, &GameplayHandler::EnablePlayerFireBtn));
+  subscribed_ = true;
+}
+
+void GameplayHandler::OnDisable() {
+  if (!subscribed_) return;
+  onPlayerFireBtnStatus->Handler.Unsubscribe(EventHandler<void(bool)>::Bind(this, &GameplayHandler::EnablePlayerFireBtn));
+  subscribed_ = false;
+}
+
+void GameplayHandler::Start() {
+  // Decided once: the onboarding levels throw through their script, every later match through
+  // the match controller.
+  const int onboarding = onBoardingLevel ? onBoardingLevel->GetValue() : 3;
+#ifdef BLASTARA_HAS_ONBOARDING_MANAGER
+  firesOnboarding_ = onboarding <= 2;
+#else
+  // Without the onboarding script every throw goes to the match.
+  (void)onboarding;
+  firesOnboarding_ = false;
+#endif
+  if (auto* b = fireButton.get()) {
+    engine::Ref<GameplayHandler> self(this);
+    b->onClick.AddListener([self] {
+      if (auto* me = self.get()) me->Fire();
+    });
+  }
+}
+
+void GameplayHandler::Fire() {
+#ifdef BLASTARA_HAS_ONBOARDING_MANAGER
+  if (firesOnboarding_) {
+    if (auto& m = OnBoardingManager::Instance) m->OnPlayerFire();
+    return;
+  }
+#endif
+  if (auto* gm = GameManager::Instance.get()) gm->OnPlayerFire();
+}
+
+void GameplayHandler::Update() {
+  const auto& in = engine::Input::Get();
+  if (in.GetButtonDown("Pause") && !pausePopup_) Pause();
+  auto* b = fireButton.get();
+  // The key fires only when the button would: shown (a bomb in hand) and not paused.
+  if (in.GetButtonDown("Fire") && b && b->gameObject().activeInHierarchy() && b->IsInteractable() && !pausePopup_)
+    b->onClick.Invoke();
+}
+
+void GameplayHandler::Pause() {
+  // A second tap while the popup is open would stack another one on top.
+  if (pausePopup_) return;
+  if (auto* popups = PopupsManager::Instance) pausePopup_ = popups->ShowPopup(PopupName::Pause);
+}
+
+void GameplayHandler::EnablePlayerFireBtn(bool status) {
+  if (auto* b = fireButton.get()) b->gameObject().SetActive(status);
+}
