@@ -11,6 +11,7 @@
 #include "scenes/templates/Characters.h"
 #include "scenes/templates/Popups.h"
 #include "scenes/templates/CombatTemplates.h"
+#include "scenes/templates/PlayerTemplate.h"
 
 namespace scenes {
 void RegisterAll(engine::Runtime& rt) {
@@ -24,5 +25,6 @@ void RegisterAll(engine::Runtime& rt) {
   RegisterWalkDemo(rt);
   RegisterCombatTemplates();
   RegisterCombatDemo(rt);
+  RegisterPlayerTemplate();
 }
 }  // namespace scenes
