@@ -1,0 +1,343 @@
+#include "match/TuningPanel.h"
+
+#include <fmt/format.h>
+
+#include "bombs/CannonInterface.h"
+#include "bots/BotHandler.h"
+#include "bots/FieldOfView.h"
+#include "combatants/ThirdPersonController.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/imgui/ImGuiLayer.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "match/GameManager.h"
+#include "preferences/PreferenceHandler.h"
+
+using namespace engine;
+
+namespace {
+std::string F1(float v) { return fmt::format("{:.1f}", v); }
+std::string Num(float v) { return fmt::format("{}", v); }
+}  // namespace
+
+// --- settings -------------------------------------------------------------------------------------
+
+void GameSettingsSO::Load() {
+  projectilePos = PreferenceHandler::ProjectilePos;
+  projectileAngle = PreferenceHandler::ProjectileAngle;
+  cameraFOV = PreferenceHandler::CameraFOV;
+  scaryChildScale = PreferenceHandler::ScaryChildScale;
+  enemySpeed = PreferenceHandler::EnemySpeed;
+  playerSpeed = PreferenceHandler::PlayerSpeed;
+  botSpeed = PreferenceHandler::BotSpeed;
+  cameraAdjustmentY = PreferenceHandler::CameraAdjustmentY;
+  cameraAdjustmentZ = PreferenceHandler::CameraAdjustmentZ;
+  lineGuardToggle = PreferenceHandler::LineGuardToggle;
+  playerArmedAfterHit = PreferenceHandler::PlayerArmedAfterHit;
+  obstacles = PreferenceHandler::Obstacles;
+}
+
+void GameSettingsSO::SetProjectilePos(float v) { PreferenceHandler::ProjectilePos = projectilePos = v; }
+void GameSettingsSO::SetProjectileAngle(float v) { PreferenceHandler::ProjectileAngle = projectileAngle = v; }
+void GameSettingsSO::SetCameraFOV(float v) { PreferenceHandler::CameraFOV = cameraFOV = v; }
+void GameSettingsSO::SetScaryChildScale(float v) { PreferenceHandler::ScaryChildScale = scaryChildScale = v; }
+void GameSettingsSO::SetEnemySpeed(int v) { PreferenceHandler::EnemySpeed = enemySpeed = v; }
+void GameSettingsSO::SetPlayerSpeed(float v) { PreferenceHandler::PlayerSpeed = playerSpeed = v; }
+void GameSettingsSO::SetBotSpeed(float v) { PreferenceHandler::BotSpeed = botSpeed = v; }
+void GameSettingsSO::SetCameraAdjustmentY(float v) { PreferenceHandler::CameraAdjustmentY = cameraAdjustmentY = v; }
+void GameSettingsSO::SetCameraAdjustmentZ(float v) { PreferenceHandler::CameraAdjustmentZ = cameraAdjustmentZ = v; }
+void GameSettingsSO::SetLineGuardToggle(bool v) { PreferenceHandler::LineGuardToggle = lineGuardToggle = v; }
+void GameSettingsSO::SetPlayerArmedAfterHit(bool v) {
+  PreferenceHandler::PlayerArmedAfterHit = playerArmedAfterHit = v;
+}
+void GameSettingsSO::SetObstacleToggle(bool v) { PreferenceHandler::Obstacles = obstacles = v; }
+
+// --- the panel ------------------------------------------------------------------------------------
+
+MechanicsAdjuster::MechanicsAdjuster() {
+  RegisterInvokable("SetDefaultBotSpeed", [this] { SetDefaultBotSpeed(); });
+}
+
+void MechanicsAdjuster::OnEnable() {
+  Ref<MechanicsAdjuster> self(this);
+  drawer_ = imgui::AddDrawer(200, [self] {
+    if (auto* p = self.get(); p && p->visible) p->Draw();
+  });
+}
+
+void MechanicsAdjuster::OnDisable() {
+  if (drawer_ >= 0) imgui::RemoveDrawer(drawer_);
+  drawer_ = -1;
+}
+
+void MechanicsAdjuster::Update() {
+  if (!toggleKey.empty() && Input::Get().GetKeyDown(toggleKey)) visible = !visible;
+}
+
+void MechanicsAdjuster::Start() {
+  if (!gameSettingsSo) {
+    Log::Error("[MechanicsAdjuster] no settings asset; the panel stays empty");
+    return;
+  }
+  GameSettingsSO& s = *gameSettingsSo;
+  boosterTimer = PrefKeys::Booster;
+  coolDownTimer = PrefKeys::CoolDown;
+  boosterSpeedText = std::to_string(boosterTimer);
+  coolDownTimerText = std::to_string(coolDownTimer);
+
+  if (setShoulderOffset && getShoulderOffset) {
+    Vec3 o = getShoulderOffset();
+    setShoulderOffset({o.x, s.cameraAdjustmentY, s.cameraAdjustmentZ});
+  }
+  cameraAngleY = F1(s.cameraAdjustmentY);
+  cameraAngleZ = F1(s.cameraAdjustmentZ);
+  if (cannonShooter) {
+    Vec3 p = cannonShooter->localPosition();
+    cannonShooter->SetLocalPosition({p.x, p.y, s.projectilePos});
+  }
+  if (cannonInterface) cannonInterface->initialFireAngle = s.projectileAngle;
+  RangeProjectiletext = Num(s.projectilePos);
+  if (auto* sc = scaryChild.get()) sc->transform().SetLocalScale(Vec3(s.scaryChildScale));
+  scaryChildScaleText = Num(s.scaryChildScale);
+  if (thirdPersonController) thirdPersonController->MoveSpeed = thirdPersonController->SprintSpeed = s.playerSpeed;
+  playerSpeedText = Num(thirdPersonController ? thirdPersonController->SprintSpeed : s.playerSpeed);
+  for (auto& g : lineGard)
+    if (auto* go = g.get()) go->SetActive(s.lineGuardToggle);
+  if (auto* gm = GameManager::Instance.get()) gm->fireDisableAfterHit = s.playerArmedAfterHit;
+  if (virtualCamera) virtualCamera->fieldOfView = s.cameraFOV;
+  fieldOfViewGUI = F1(s.cameraFOV);
+  for (auto& e : EnemyHandler)
+    if (auto* h = e.get()) h->enemySpeed = s.enemySpeed;
+  enemySpeedText = std::to_string(s.enemySpeed);
+  obstaclesToggle = s.obstacles;
+  if (auto* o = obstacles.get()) o->SetActive(s.obstacles);
+  Invoke("SetDefaultBotSpeed", 0.1f);
+}
+
+void MechanicsAdjuster::SetDefaultBotSpeed() {
+  if (!gameSettingsSo) return;
+  auto* bots = botHandler.get();
+  if (bots) bots->SetBotSpeed(gameSettingsSo->botSpeed);
+  botSpeedText = Num(bots ? bots->GetBotSpeed() : gameSettingsSo->botSpeed);
+}
+
+void MechanicsAdjuster::AdjustCameraAngleY(bool status) {
+  if (!gameSettingsSo) return;
+  Vec3 o = getShoulderOffset ? getShoulderOffset() : Vec3(0, gameSettingsSo->cameraAdjustmentY, gameSettingsSo->cameraAdjustmentZ);
+  o.y += status ? 0.1f : -0.1f;
+  if (setShoulderOffset) setShoulderOffset(o);
+  gameSettingsSo->SetCameraAdjustmentY(o.y);
+  cameraAngleY = F1(o.y);
+}
+
+void MechanicsAdjuster::AdjustCameraAngleZ(bool status) {
+  if (!gameSettingsSo) return;
+  Vec3 o = getShoulderOffset ? getShoulderOffset() : Vec3(0, gameSettingsSo->cameraAdjustmentY, gameSettingsSo->cameraAdjustmentZ);
+  o.z += status ? 0.1f : -0.1f;
+  if (setShoulderOffset) setShoulderOffset(o);
+  gameSettingsSo->SetCameraAdjustmentZ(o.z);
+  cameraAngleZ = F1(o.z);
+}
+
+void MechanicsAdjuster::AdjustFOV(bool status) {
+  if (!gameSettingsSo) return;
+  float fov = (virtualCamera ? virtualCamera->fieldOfView : gameSettingsSo->cameraFOV) + (status ? 1.f : -1.f);
+  if (virtualCamera) virtualCamera->fieldOfView = fov;
+  gameSettingsSo->SetCameraFOV(fov);
+  fieldOfViewGUI = F1(fov);
+}
+
+void MechanicsAdjuster::AdjustScaleOfScaryChild(bool status) {
+  if (!gameSettingsSo) return;
+  float d = status ? 1.f : -1.f;
+  float x = gameSettingsSo->scaryChildScale + d;
+  if (auto* sc = scaryChild.get()) {
+    sc->transform().SetLocalScale(sc->transform().localScale() + Vec3(d));
+    x = sc->transform().localScale().x;
+  }
+  gameSettingsSo->SetScaryChildScale(x);
+  scaryChildScaleText = Num(x);
+}
+
+void MechanicsAdjuster::AdjustrangeAndAngleOfProjectile(bool status) {
+  if (!gameSettingsSo) return;
+  float d = status ? 1.f : -1.f;
+  float z = gameSettingsSo->projectilePos + d, angle = gameSettingsSo->projectileAngle + d;
+  if (cannonShooter) {
+    Vec3 p = cannonShooter->localPosition();
+    z = p.z + d;
+    cannonShooter->SetLocalPosition({p.x, p.y, z});
+  }
+  if (cannonInterface) {
+    cannonInterface->initialFireAngle += d;
+    angle = cannonInterface->initialFireAngle;
+  }
+  gameSettingsSo->SetProjectilePos(z);
+  gameSettingsSo->SetProjectileAngle(angle);
+  RangeProjectiletext = Num(z);
+}
+
+void MechanicsAdjuster::SetEnemySpeed(bool status) {
+  if (!gameSettingsSo) return;
+  int v = gameSettingsSo->enemySpeed + (status ? 1 : -1);
+  for (auto& e : EnemyHandler)
+    if (auto* h = e.get()) {
+      h->enemySpeed += status ? 1 : -1;
+      v = h->enemySpeed;
+    }
+  gameSettingsSo->SetEnemySpeed(v);
+  enemySpeedText = std::to_string(v);
+}
+
+void MechanicsAdjuster::SetBotSpeed(bool status) {
+  if (!gameSettingsSo) return;
+  float next = gameSettingsSo->botSpeed + (status ? 0.5f : -0.5f);
+  auto* bots = botHandler.get();
+  if (bots && bots->BotCount() > 0) {
+    bots->SetBotSpeed(next);
+    next = bots->GetBotSpeed();
+  }
+  gameSettingsSo->SetBotSpeed(next);
+  botSpeedText = Num(next);
+}
+
+void MechanicsAdjuster::PlayerSpeed(bool status) {
+  if (!gameSettingsSo) return;
+  float d = status ? 0.5f : -0.5f;
+  float sprint = gameSettingsSo->playerSpeed + d;
+  if (thirdPersonController) {
+    thirdPersonController->MoveSpeed += d;
+    thirdPersonController->SprintSpeed += d;
+    sprint = thirdPersonController->SprintSpeed;
+  }
+  gameSettingsSo->SetPlayerSpeed(sprint);
+  playerSpeedText = Num(sprint);
+}
+
+void MechanicsAdjuster::BoosterTimer(bool status) {
+  boosterTimer += status ? 1 : -1;
+  PrefKeys::Booster = boosterTimer;
+  boosterSpeedText = std::to_string(boosterTimer);
+}
+
+void MechanicsAdjuster::CoolDownTimer(bool status) {
+  coolDownTimer += status ? 1 : -1;
+  PrefKeys::CoolDown = coolDownTimer;
+  coolDownTimerText = std::to_string(coolDownTimer);
+}
+
+void MechanicsAdjuster::DisableEnableFire() {
+  auto* gm = GameManager::Instance.get();
+  if (gm) gm->fireDisableAfterHit = !playerArmed;
+  if (gameSettingsSo) gameSettingsSo->SetPlayerArmedAfterHit(!playerArmed);
+  PrefKeys::PlayerArmed = std::string(playerArmed ? "True" : "False");
+}
+
+void MechanicsAdjuster::SetObstacleToggle() {
+  if (auto* o = obstacles.get()) o->SetActive(obstaclesToggle);
+  if (gameSettingsSo) gameSettingsSo->SetObstacleToggle(obstaclesToggle);
+}
+
+void MechanicsAdjuster::ScaryChildToggle() {
+  bool shown = gameSettingsSo ? gameSettingsSo->lineGuardToggle : true;
+  if (!lineGard.empty())
+    if (auto* g = lineGard.front().get()) shown = g->activeSelf();
+  shown = !shown;
+  for (auto& g : lineGard)
+    if (auto* go = g.get()) go->SetActive(shown);
+  if (gameSettingsSo) gameSettingsSo->SetLineGuardToggle(shown);
+}
+
+void MechanicsAdjuster::EnableDisableTestMode() { testModeOn = !testModeOn; }
+
+void MechanicsAdjuster::Draw() {
+  ImGui::SetNextWindowPos(ImVec2(12, 120), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowBgAlpha(0.85f);
+  if (!ImGui::Begin("Tuning (F2)", &visible, ImGuiWindowFlags_AlwaysAutoResize)) {
+    ImGui::End();
+    return;
+  }
+  auto row = [](const char* label, const std::string& value, auto&& step) {
+    ImGui::PushID(label);
+    if (ImGui::SmallButton("-")) step(false);
+    ImGui::SameLine();
+    if (ImGui::SmallButton("+")) step(true);
+    ImGui::SameLine();
+    ImGui::Text("%s: %s", label, value.c_str());
+    ImGui::PopID();
+  };
+  row("Camera Y", cameraAngleY, [this](bool s) { AdjustCameraAngleY(s); });
+  row("Camera Z", cameraAngleZ, [this](bool s) { AdjustCameraAngleZ(s); });
+  row("Field of view", fieldOfViewGUI, [this](bool s) { AdjustFOV(s); });
+  row("Throw range", RangeProjectiletext, [this](bool s) { AdjustrangeAndAngleOfProjectile(s); });
+  row("Scary child", scaryChildScaleText, [this](bool s) { AdjustScaleOfScaryChild(s); });
+  row("Statue speed", enemySpeedText, [this](bool s) { SetEnemySpeed(s); });
+  row("Bot speed", botSpeedText, [this](bool s) { SetBotSpeed(s); });
+  row("Player speed", playerSpeedText, [this](bool s) { PlayerSpeed(s); });
+  row("Booster", boosterSpeedText, [this](bool s) { BoosterTimer(s); });
+  row("Cool down", coolDownTimerText, [this](bool s) { CoolDownTimer(s); });
+  if (ImGui::Checkbox("Player armed after hit", &playerArmed)) DisableEnableFire();
+  if (ImGui::Checkbox("Obstacles", &obstaclesToggle)) SetObstacleToggle();
+  bool guard = gameSettingsSo && gameSettingsSo->lineGuardToggle;
+  if (ImGui::Checkbox("Line guard", &guard)) ScaryChildToggle();
+  if (ImGui::Button(testModeOn ? "Test mode: on" : "Test mode: off")) EnableDisableTestMode();
+  ImGui::End();
+}
+
+// --- bot counts -----------------------------------------------------------------------------------
+
+std::string InputManager::IntegerOnly(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if ((c >= '0' && c <= '9') || (c == '-' && out.empty())) out += c;
+  return out;
+}
+
+void InputManager::GetInputFieldText() {
+  DumbAICountInput = IntegerOnly(DumbAICountInput);
+  AvgAICountInput = IntegerOnly(AvgAICountInput);
+  IntelliAICountInput = IntegerOnly(IntelliAICountInput);
+  if (CheckInputIsEmpty(DumbAICountInput) && CheckInputIsEmpty(AvgAICountInput) && CheckInputIsEmpty(IntelliAICountInput)) {
+    PrefKeys::IsUserEnter = std::string("False");
+  } else {
+    PrefKeys::IsUserEnter = std::string("True");
+    for (std::string* f : {&DumbAICountInput, &AvgAICountInput, &IntelliAICountInput})
+      if (f->empty() || *f == "-") *f = "0";
+    auto parse = [](const std::string& s) {
+      auto v = PreferenceHandler::ParseDecimalInt(s);
+      return v ? *v : 0;
+    };
+    dumbAiCount = parse(DumbAICountInput);
+    AvgAiCount = parse(AvgAICountInput);
+    IntelliAICount = parse(IntelliAICountInput);
+    PrefKeys::DumbAICount = dumbAiCount;
+    PrefKeys::AvgAICount = AvgAiCount;
+    PrefKeys::IntelliAICount = IntelliAICount;
+  }
+  if (auto* b = BotHandler.get()) b->SetActive(true);
+}
+
+// --- placing it in the match ----------------------------------------------------------------------
+
+MechanicsAdjuster* AddTuningPanel(Runtime& rt, BotHandler* bots) {
+  ConstructionScope scope(rt);
+  GameObject* go = rt.CreateObject("TuningPanel");
+  auto* panel = go->AddComponent<MechanicsAdjuster>();
+  try {
+    panel->gameSettingsSo = rt.assets().Get<GameSettingsSO>("GameSettings");
+  } catch (const std::exception& e) {
+    Log::Errorf("[TuningPanel] {}", e.what());
+  }
+  panel->botHandler = bots;
+  for (auto* e : rt.FindObjectsOfType<::EnemyHandler>(true)) {
+    panel->EnemyHandler.push_back(e);
+    panel->lineGard.push_back(&e->gameObject());
+  }
+  if (GameObject* cam = rt.FindWithTag("MainCamera")) panel->virtualCamera = cam->GetComponent<Camera>();
+  panel->thirdPersonController = rt.FindObjectOfType<ThirdPersonController>(true);
+  go->AddComponent<InputManager>();
+  go->AddComponent<TestSettings>();
+  return panel;
+}
