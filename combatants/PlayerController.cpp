@@ -6,6 +6,7 @@
 #include "architecture/events/GameEventWithParam.h"
 #include "audio/SoundManager.h"
 #include "bombs/WeaponController.h"
+#include "bots/FieldView.h"
 #include "combatants/AnimatorController.h"
 #include "combatants/HealthManager.h"
 #include "combatants/IceCubeVfx.h"
@@ -75,10 +76,7 @@ void PlayerController::LoadCharacterStats() {
     defaultSpeed = powerUps->speed;
     if (myHealthManager) myHealthManager->SetPlayerHealth(powerUps->health);
     if (myWeaponController) myWeaponController->AdjustSpeed = powerUps->bombRange;
-    if (auto* fov = playerFov.get()) {
-      float widen = 1 + RangeIncreasePercentage(baseRange, powerUps->bombRange) / 100.f;
-      fov->transform().SetLocalScale(fov->transform().localScale() * widen);
-    }
+    if (auto* fov = playerFov.get()) fov->IncreaseFieldOfView(RangeIncreasePercentage(baseRange, powerUps->bombRange));
   } catch (const std::exception& e) {
     // The profile is mended on load, so this is a catalogue that lost a character.
     powerUps.reset();

@@ -26,6 +26,7 @@ class AnimatorController;
 class PlayerInventoryManager;
 class CharactersData;
 class SprintTrail;
+class FieldView;
 
 // What the scripted onboarding levels offer the player's combatant. The onboarding manager
 // implements it and publishes itself in Instance while it lives; without one every onboarding
@@ -59,8 +60,8 @@ class PlayerController : public Controller {
   engine::Ref<SprintTrail> SprintTrailParticle;
   engine::Transform* SprintVfxTransform = nullptr;  // not read by the combatant
   std::shared_ptr<BaseArchitecture::Variables::DBInt> currentLevel;
-  // The player's view volume; the bomb-range stat widens it (its local scale is the range).
-  engine::Ref<engine::GameObject> playerFov;
+  // The player's view volume; the bomb-range stat widens it.
+  engine::Ref<FieldView> playerFov;
   bool killed = false;
   engine::Ref<engine::Rigidbody> rb;
   engine::Ref<engine::CharacterController> myCharacterController;

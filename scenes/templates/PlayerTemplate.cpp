@@ -7,6 +7,7 @@
 #include "architecture/events/GameEventWithParam.h"
 #include "bombs/CannonInterface.h"
 #include "bombs/WeaponController.h"
+#include "bots/FieldView.h"
 #include "camera/BaseCameraState.h"
 #include "camera/CameraNoise.h"
 #include "camera/CameraShake.h"
@@ -62,17 +63,6 @@ SoundMetaData TrySound(Runtime& rt, const char* name) {
     return {};
   }
 }
-
-// Aims straight ahead, at the front of the view volume, while no bot is announced as a target,
-// so the arc always shows where a throw would land.
-class PlayerDefaultAim : public Component {
- public:
-  Ref<CannonInterface> cannon;
-  Transform* defaultTarget = nullptr;
-  void LateUpdate() override {
-    if (auto* c = cannon.get(); c && defaultTarget) c->UpdateTarget(defaultTarget->position());
-  }
-};
 
 // Look input turns the view: the rig's yaw follows the camera target's yaw, so walking stays
 // relative to what is on screen.
@@ -193,18 +183,26 @@ PlayerController* BuildPlayer(Runtime& rt, Vec3 at) {
   GameObject* defaultTarget = rt.CreateObject("DefaultTarget", &fov->transform());
   defaultTarget->transform().SetLocalPosition({0, 0, kDefaultAimDistance});
 
-  // The player aims through its view volume rather than a cursor.
+  // The player aims through its view volume rather than a cursor: at the first bot in range, else
+  // straight ahead at the front of the range, so the arc always shows where a throw would land.
   GameObject* aimGo = rig.weapon->cannonInterface.get();
   if (rig.aim) rt.Destroy(rig.aim);
   if (rig.aimCursor) rt.Destroy(rig.aimCursor);
   auto* cannon = aimGo->AddComponent<CannonInterface>();
   cannon->weapon = rig.weapon;
   cannon->initialFireAngle = 45;
-  cannon->fieldOfView = Ref<Component>();
   cannon->UpdateTarget(defaultTarget->transform().position());
-  auto* aim = player->AddComponent<PlayerDefaultAim>();
-  aim->cannon = cannon;
-  aim->defaultTarget = &defaultTarget->transform();
+  auto* range = fov->AddComponent<PlayerFieldOfView>();
+  range->defaultTargetAnchor = &defaultTarget->transform();
+  range->defaultTargetPos = defaultTarget->transform().position();
+  if (auto* ring = rig.weapon->fieldOfView.get()) range->spriteRenderer = ring->GetComponent<SpriteRenderer>();
+  range->onBoardingLevel = onBoardingLevel;
+  range->playerController = pc;
+  Ref<CannonInterface> aimRef(cannon);
+  range->FovEvents.push_back([aimRef](Vec3 p) {
+    if (auto* c = aimRef.get()) c->UpdateTarget(p);
+  });
+  cannon->fieldOfView = range;
 
   BuildTrail(rt, *player, *pc);
 
@@ -216,7 +214,7 @@ PlayerController* BuildPlayer(Runtime& rt, Vec3 at) {
   pc->charactersData = catalogue;
   pc->onBoardingLevel = onBoardingLevel;
   pc->currentLevel = currentLevel;
-  pc->playerFov = fov;
+  pc->playerFov = range;
   pc->rb = player->GetComponent<Rigidbody>();
   pc->myCharacterController = cc;
   pc->ThrowBombSound = TrySound(rt, "Throw");

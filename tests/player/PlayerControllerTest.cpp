@@ -5,6 +5,7 @@
 #include "PlayerFixture.h"
 #include "architecture/events/GameEventWithParam.h"
 #include "bombs/WeaponController.h"
+#include "bots/FieldView.h"
 #include "combatants/AnimatorController.h"
 #include "combatants/HealingCollectableItem.h"
 #include "combatants/IceCubeVfx.h"
@@ -251,6 +252,28 @@ TEST_F(PlayerTest, SecondOnboardingLevelHitsCostTenAtStepFourElseFiftyAndTheScri
   p->OnExplosiveBombHit(40, false, nullptr);
   EXPECT_FLOAT_EQ(p->myHealthManager->PlayerHealth, 90);
   EXPECT_FALSE(p->playerHitOnce);
+}
+
+TEST_F(PlayerTest, ArmedAimRestsAheadAndFollowsTheFirstBotInRange) {
+  Ground();
+  PlayerController* p = Player();
+  p->OnWeaponEquiped(BombTypes::Regular);
+  Run(0.1f);
+  WeaponController* wc = p->myWeaponController;
+  EXPECT_NEAR(wc->_distance, scenes::kPlayerViewRadius * 0.85f, 0.3f) << "rests at the front of the range";
+  scenes::SparringCombatant* bot = nullptr;
+  {
+    ConstructionScope scope(rt);
+    auto* go = rt.CreateObject("Bot");
+    go->transform().SetPosition({3, 0, 0});
+    bot = go->AddComponent<scenes::SparringCombatant>();
+    scenes::AttachCombatantRig(*go, {1, 0, 0});
+  }
+  Run(0.2f);
+  auto* range = dynamic_cast<PlayerFieldOfView*>(p->playerFov.get());
+  ASSERT_NE(range, nullptr);
+  EXPECT_EQ(range->currentTarget(), &bot->gameObject());
+  EXPECT_NEAR(wc->_distance, 3.f, 0.3f) << "the arc now ends at the bot";
 }
 
 }  // namespace playertest
