@@ -1,0 +1,80 @@
+// Game-logic cost of one match frame with bots deciding, walking, sensing and throwing: the
+// Blastara scene at its last level (9 bots, two statues) plus extra bots up to the count asked,
+// physics, navigation and perception included, no drawing. Bots are made unkillable so the count
+// holds for the whole measurement.
+#include <benchmark/benchmark.h>
+
+#include "bots/BotHandler.h"
+#include "bots/FieldOfView.h"
+#include "bots/NpcController.h"
+#include "combatants/HealthManager.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/navigation/Navigation.h"
+#include "engine/storage/Prefs.h"
+#include "match/GameManager.h"
+#include "scenes/MatchScene.h"
+#include "scenes/arena/Arena.h"
+#include "scenes/templates/BotsTemplates.h"
+#include "scenes/templates/CombatTemplates.h"
+
+namespace {
+using namespace engine;
+
+void BM_BotsMatchFrame(benchmark::State& st) {
+  const int bots = int(st.range(0));
+  Log::SetConsoleLevel(LogLevel::Error);
+  Prefs::Exchange(PrefStore::InMemory());
+  Runtime rt;
+  audio::AudioSystem::Options quiet;
+  quiet.openDevice = false;
+  rt.AddSystem<audio::AudioSystem>(quiet);
+  scenes::RegisterMatchScene(rt);
+  scenes::RegisterBotTemplates();
+  rt.random().Seed(77);
+  rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/currentLevel")->SetValue(12);
+  rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/onBoardingLevel")->SetValue(4);
+  rt.scenes().LoadSceneNow("Blastara");
+  rt.RunFrames(1);
+  auto* gm = GameManager::Instance.get();
+  auto* roster = gm->botHandler.get();
+  auto* map = rt.FindObjectOfType<scenes::ArenaMap>();
+  if (!gm->mainPlayer) {  // a stand-in human when the match scene has none of its own
+    ConstructionScope scope(rt);
+    auto* go = rt.CreateObject("Player");
+    go->transform().SetPosition(map->playerStart->position());
+    auto* c = go->AddComponent<scenes::SparringCombatant>();
+    scenes::AttachCombatantRig(*go, Color(0.3f, 0.5f, 0.9f, 1), true);
+    gm->players.push_back({c, 0});
+    gm->mainPlayer = c;
+    gm->playerTransform = &go->transform();
+  }
+  for (int i = roster->BotCount(); i < bots; ++i) {
+    Vec3 at;
+    if (!NavMesh::RandomPoint(Vec3(0), 20.f, at)) at = Vec3(0);
+    GameObject* go = Templates::Instantiate(scenes::bot_paths::NpcBot, Placement{at}, &roster->transform());
+    auto* npc = go->GetComponent<NpcController>();
+    npc->SetupBrain(rt.random().Range(0, 12));
+    roster->spawnedBots.push_back(npc);
+    gm->players.push_back({npc, 0});
+  }
+  auto keepAlive = [&] {
+    for (auto& e : gm->players)
+      if (auto* c = e.player.get(); c && c->myHealthManager) c->myHealthManager->PlayerHealth = 1e9f;
+  };
+  keepAlive();
+  rt.RunFrames(300);  // past the countdown: everyone is deciding
+  keepAlive();
+  for (auto _ : st) rt.Step(1.f / 60.f);
+  int alive = 0;
+  for (auto& b : roster->spawnedBots)
+    if (b && !b->isKilled) ++alive;
+  st.counters["bots"] = double(alive);
+  st.counters["statues"] = double(rt.FindObjectsOfType<EnemyHandler>().size());
+  Prefs::Exchange(nullptr);
+}
+BENCHMARK(BM_BotsMatchFrame)->Arg(9)->Arg(25)->Arg(50)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+
+}  // namespace
