@@ -30,14 +30,14 @@ static void BM_HudFrameTwoFingers(benchmark::State& state) {
   Input& in = Input::Get();
   in.Reset();
   in.BeginFrame();
-  in.PointerDown(1, {193, 533});   // the stick
+  in.PointerDown(1, {313, 413});   // the stick
   in.PointerDown(2, {900, 300});   // the look pad
   rt.Step(1.f / 60.f);
   int frame = 0;
   for (auto _ : state) {
     in.BeginFrame();
     const float t = float(frame++ % 60) / 60.f;
-    in.PointerMove(1, {193 + 60 * t, 533 - 40 * t});
+    in.PointerMove(1, {313 + 60 * t, 413 - 40 * t});
     in.PointerMove(2, {900 + 200 * t, 300});
     rt.Step(1.f / 60.f);
   }
