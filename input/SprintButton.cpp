@@ -13,7 +13,7 @@ SpeedBooster* BuildSprintButton(Runtime& rt, Transform* parent, PlayerController
                                 std::shared_ptr<BaseArchitecture::Variables::DBInt> onBoardingLevel) {
   constexpr float kSize = 190;
   GameObject* root = ui::CreateUiObject(rt, "SprintButton", parent);
-  ui::GetRect(root)->Place({1, 0}, {-150, 440}, {kSize, kSize});
+  ui::GetRect(root)->Place({1, 0}, {-140, 480}, {kSize, kSize});  // just above the fire button
 
   auto ring = [&](const char* name) {
     GameObject* go = ui::CreateUiObject(rt, name, &root->transform());

@@ -4,6 +4,7 @@
 
 #include "architecture/db/DBFloat.h"
 #include "architecture/db/DBInt.h"
+#include "architecture/events/GameEvent.h"
 #include "architecture/events/GameEventWithParam.h"
 #include "bombs/CannonInterface.h"
 #include "bombs/WeaponController.h"
@@ -75,6 +76,48 @@ class RigYawFollowsLook : public Component {
     auto* r = rig.get();
     if (c && r && r->cameraState) r->cameraState->SetYRotation(c->cameraTargetYaw);
   }
+};
+
+void SetCameraLive(GameObject* go, bool live) {
+  if (!go) return;
+  go->SetTag(live ? "MainCamera" : "Untagged");
+  if (auto* cam = go->GetComponent<Camera>()) cam->SetEnabled(live);
+  if (auto* listener = go->GetComponent<audio::AudioListener>()) listener->SetEnabled(live);
+}
+
+// Hands the view from the scene's overview camera to the follow camera when the match starts.
+class CameraHandover : public Component {
+ public:
+  std::vector<Ref<GameObject>> overviews;
+  Ref<GameObject> follow;
+  Ref<SmoothCamera> rig;
+  Ref<ThirdPersonController> locomotion;
+  std::shared_ptr<BaseArchitecture::Events::GameEvent> at;
+
+  void OnEnable() override {
+    if (at && !subscribed_ && !done_) {
+      at->Handler.Subscribe(BaseArchitecture::Events::EventHandler<void()>::Bind(this, &CameraHandover::Handover));
+      subscribed_ = true;
+    }
+  }
+  void OnDisable() override { Unsubscribe(); }
+  void Handover() {
+    if (done_) return;
+    done_ = true;
+    for (auto& o : overviews) SetCameraLive(o.get(), false);
+    SetCameraLive(follow.get(), true);
+    if (auto* r = rig.get()) r->SnapToTarget();
+    if (auto* l = locomotion.get()) l->_mainCamera = follow;
+    Unsubscribe();
+  }
+
+ private:
+  void Unsubscribe() {
+    if (!subscribed_ || !at) return;
+    at->Handler.Unsubscribe(BaseArchitecture::Events::EventHandler<void()>::Bind(this, &CameraHandover::Handover));
+    subscribed_ = false;
+  }
+  bool subscribed_ = false, done_ = false;
 };
 
 void BuildTrail(Runtime& rt, GameObject& player, PlayerController& pc) {
@@ -225,19 +268,19 @@ PlayerController* BuildPlayer(Runtime& rt, Vec3 at) {
   return pc;
 }
 
-SmoothCamera* AttachPlayerCamera(Runtime& rt, PlayerController& player) {
-  // One main camera: an overview the scene placed first steps aside.
+SmoothCamera* AttachPlayerCamera(Runtime& rt, PlayerController& player,
+                                 std::shared_ptr<BaseArchitecture::Events::GameEvent> handoverAt) {
+  std::vector<Ref<GameObject>> overviews;
   while (GameObject* old = rt.FindWithTag("MainCamera")) {
-    old->SetTag("Untagged");
-    if (auto* cam = old->GetComponent<Camera>()) cam->SetEnabled(false);
-    if (auto* listener = old->GetComponent<audio::AudioListener>()) listener->SetEnabled(false);
+    overviews.emplace_back(old);
+    old->SetTag("Untagged");  // found once; the handover decides who is live
   }
+  const bool waitForStart = handoverAt && !overviews.empty();
   ConstructionScope scope(rt);
   GameObject* rigGo = rt.CreateObject("CameraRig");
   auto* smooth = rigGo->AddComponent<SmoothCamera>();
   GameObject* pivot = rt.CreateObject("Pivot", &rigGo->transform());
   GameObject* camGo = rt.CreateObject("Main Camera", &pivot->transform());
-  camGo->SetTag("MainCamera");
   camGo->AddComponent<Camera>()->farClipPlane = 300.f;
   camGo->AddComponent<CameraNoise>();
   camGo->AddComponent<audio::AudioListener>();
@@ -256,7 +299,20 @@ SmoothCamera* AttachPlayerCamera(Runtime& rt, PlayerController& player) {
   auto* yaw = rigGo->AddComponent<RigYawFollowsLook>();
   yaw->controller = player.thirdPersonController;
   yaw->rig = smooth;
-  if (auto* tpc = player.thirdPersonController.get()) tpc->_mainCamera = camGo;
+  if (waitForStart) {
+    for (auto& o : overviews) SetCameraLive(o.get(), true);
+    SetCameraLive(camGo, false);
+    auto* handover = rigGo->AddComponent<CameraHandover>();
+    handover->overviews = overviews;
+    handover->follow = camGo;
+    handover->rig = smooth;
+    handover->locomotion = player.thirdPersonController;
+    handover->at = std::move(handoverAt);
+  } else {
+    for (auto& o : overviews) SetCameraLive(o.get(), false);
+    SetCameraLive(camGo, true);
+    if (auto* tpc = player.thirdPersonController.get()) tpc->_mainCamera = camGo;
+  }
   return smooth;
 }
 

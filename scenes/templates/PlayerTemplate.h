@@ -7,6 +7,9 @@
 
 #include "engine/core/Math.h"
 
+namespace BaseArchitecture::Events {
+class GameEvent;
+}
 namespace engine {
 class GameObject;
 class Runtime;
@@ -27,8 +30,11 @@ void RegisterPlayerTemplate();
 // Builds the player at `at` (what the template instantiates).
 PlayerController* BuildPlayer(engine::Runtime& rt, engine::Vec3 at = engine::Vec3(0));
 
-// The follow camera of the match over `player`, turned by the look input. Takes the
-// "MainCamera" tag from any camera the scene had before.
-SmoothCamera* AttachPlayerCamera(engine::Runtime& rt, PlayerController& player);
+// The follow camera of the match over `player`, turned by the look input. With `handoverAt`, a
+// camera the scene already had (an arena overview) keeps the view until that event is raised
+// (the match start), then the follow camera takes over; without it the follow camera takes over
+// at once.
+SmoothCamera* AttachPlayerCamera(engine::Runtime& rt, PlayerController& player,
+                                 std::shared_ptr<BaseArchitecture::Events::GameEvent> handoverAt = nullptr);
 
 }  // namespace scenes
