@@ -107,7 +107,7 @@ void BuildMatchScene(Runtime& rt) {
   Vec3 playerStart = arena->playerStart ? arena->playerStart->position() : Vec3(0);
   GameObject* playerGo = Templates::Instantiate(kPlayerTemplate, Placement{playerStart + Vec3(0, 0.05f, 0), Quat(1, 0, 0, 0)});
   if (auto* player = playerGo ? playerGo->GetComponent<PlayerController>() : nullptr) {
-    AttachPlayerCamera(rt, *player);
+    AttachPlayerCamera(rt, *player, onGameStart);  // the arena overview until the match starts
     BuildSprintButton(rt, &hud->transform(), player, assets.Get<DBInt>("PersistedVariables/onBoardingLevel"));
     gm->mainPlayer = player;
     gm->playerTransform = &playerGo->transform();
