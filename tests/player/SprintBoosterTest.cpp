@@ -10,6 +10,7 @@
 #include "combatants/ThirdPersonController.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Ui.h"
+#include "engine/ui/UiSystem.h"
 #include "input/SprintButton.h"
 
 namespace playertest {
@@ -107,6 +108,29 @@ TEST_F(SprintBoosterTest, KeyboardSprintPressesTheButtonOnlyWhenReady) {
   Input::Get().BeginFrame();
   Run(1.2f);
   EXPECT_FALSE(p->isSprinting());
+  EXPECT_FALSE(booster->booster->interactable);
+}
+
+TEST_F(SprintBoosterTest, AFingerTapOnTheButtonSprints) {
+  onBoarding->Value = 1;
+  auto* uiSystem = rt.AddSystem<ui::UiSystem>();
+  uiSystem->SetScreenSize({1280, 720});
+  Input::Get().SetScreenSize({1280, 720});
+  GameObject* hud = ui::CreateUiObject(rt, "Hud");
+  hud->AddComponent<ui::Canvas>();
+  ui::GetRect(hud)->Stretch();
+  PlayerController* p = Player();
+  SpeedBooster* booster = BuildSprintButton(rt, &hud->transform(), p, onBoarding);
+  rt.RunFrames(2);
+  Vec2 at = ui::GetRect(&booster->gameObject())->ScreenCenter();
+  EXPECT_GT(at.x, 640.f) << "on the right-hand side";
+  Input::Get().BeginFrame();
+  Input::Get().PointerDown(1, at);
+  rt.Step(1.f / 60.f);
+  Input::Get().BeginFrame();
+  Input::Get().PointerUp(1, at);
+  rt.Step(1.f / 60.f);
+  EXPECT_TRUE(p->isSprinting());
   EXPECT_FALSE(booster->booster->interactable);
 }
 
