@@ -214,9 +214,11 @@ class FadeInOnEnable : public Component {
 };
 
 Image* RoundButton(Runtime& rt, const std::string& name, Transform* parent, Vec2 anchor, Vec2 pos, float size, Color c) {
+  // Placed by its centre.
   Image* shadow = Icon(rt, name + "Shadow", parent, "circle", anchor, pos + Vec2(0, -8), {size, size}, {0, 0, 0, 0.3f});
-  (void)shadow;
+  GetRect(&shadow->gameObject())->pivot = {0.5f, 0.5f};
   Image* img = Panel(rt, name, parent, anchor, pos, {size, size}, c);
+  GetRect(&img->gameObject())->pivot = {0.5f, 0.5f};
   img->SetSprite("circle");
   Image* rim = Icon(rt, "Rim", &img->transform(), "ring", {0.5f, 0.5f}, {0, 0}, {size * 1.02f, size * 1.02f}, {1, 1, 1, 0.4f});
   (void)rim;
@@ -255,7 +257,8 @@ GameObject* GamePlayHud(Runtime& rt) {
   controls->touchPad = touchPad;
 
   // Joystick, bottom left.
-  Image* base = Icon(rt, "Joystick", p, "circle", {0, 0}, {290, 280}, {360, 360}, {0.05f, 0.07f, 0.12f, 0.35f});
+  Image* base = Icon(rt, "Joystick", p, "circle", {0, 0}, {250, 260}, {360, 360}, {0.05f, 0.07f, 0.12f, 0.35f});
+  GetRect(&base->gameObject())->pivot = {0.5f, 0.5f};  // placed by its centre
   base->raycastTarget = true;
   Icon(rt, "Ring", &base->transform(), "ring", {0.5f, 0.5f}, {0, 0}, {360, 360}, {1, 1, 1, 0.6f});
   for (int i = 0; i < 4; ++i) {
@@ -281,14 +284,14 @@ GameObject* GamePlayHud(Runtime& rt) {
   auto* gameplay = play->AddComponent<GameplayHandler>();
   gameplay->onPlayerFireBtnStatus = assets.Get<BaseArchitecture::Events::GameEventWithBool>("Events/onPlayerFireBtnStatus");
   gameplay->onBoardingLevel = assets.Get<DBInt>("PersistedVariables/onBoardingLevel");
-  Image* fire = RoundButton(rt, "FireButton", p, {1, 0}, {-290, 205}, 270, kRed);
+  Image* fire = RoundButton(rt, "FireButton", p, {1, 0}, {-215, 235}, 260, kRed);
   Icon(rt, "Bomb", &fire->transform(), "bomb", {0.5f, 0.5f}, {0, 12}, {150, 150});
   Label(rt, "Caption", &fire->transform(), "FIRE", 40, {0.5f, 0.f}, {0, 52}, {200, 50}, Color::White());
   auto* fireButton = fire->gameObject().AddComponent<Button>();
   fireButton->targetGraphic = fire;
   gameplay->fireButton = fireButton;
 
-  Image* jump = RoundButton(rt, "JumpButton", p, {1, 0}, {-560, 125}, 160, {0.2f, 0.56f, 0.95f, 1});
+  Image* jump = RoundButton(rt, "JumpButton", p, {1, 0}, {-445, 120}, 150, {0.2f, 0.56f, 0.95f, 1});
   Icon(rt, "Arrow", &jump->transform(), "arrow", {0.5f, 0.5f}, {0, 14}, {80, 80})->transform().SetLocalEulerAngles({0, 0, 90});
   Label(rt, "Caption", &jump->transform(), "JUMP", 30, {0.5f, 0.f}, {0, 34}, {150, 40}, Color::White());
   jump->gameObject().AddComponent<PressButton>()->onPress = controls->jumpEvent;
@@ -304,19 +307,19 @@ GameObject* GamePlayHud(Runtime& rt) {
   });
 
   // Remaining players, top centre under the timer.
-  Image* alive = Panel(rt, "AlivePlayers", p, {0.5f, 1}, {0, -150}, {520, 64}, kShade, 32);
-  ui->alivePlayers = Label(rt, "Text", &alive->transform(), "", 36, {0.5f, 0.5f}, {0, 0}, {500, 60}, Color::White());
+  Image* alive = Panel(rt, "AlivePlayers", p, {0.5f, 1}, {0, -150}, {440, 60}, kShade, 30);
+  ui->alivePlayers = Label(rt, "Text", &alive->transform(), "", 32, {0.5f, 0.5f}, {0, 0}, {430, 56}, Color::White());
   play->SetActive(false);
 
   // Level badge, top left; the level and bot counts under it.
-  Image* badge = Panel(rt, "LevelBadge", r, {0, 1}, {40, -30}, {300, 116}, kShade, 30);
+  Image* badge = Panel(rt, "LevelBadge", r, {0, 1}, {36, -30}, {270, 116}, kShade, 30);
   GetRect(&badge->gameObject())->pivot = {0, 1};
   Text* caption = Label(rt, "Caption", &badge->transform(), "LEVEL", 36, {0, 0.5f}, {28, 0}, {150, 50},
                         {0.85f, 0.88f, 0.95f, 1});
   caption->alignment = TextAnchor::MiddleLeft;
   ui->currentLevelText = Label(rt, "Level", &badge->transform(), "1", 76, {1, 0.5f}, {-28, 2}, {120, 100}, kOrange);
   ui->currentLevelText->alignment = TextAnchor::MiddleRight;
-  Image* counts = Panel(rt, "Counts", r, {0, 1}, {40, -158}, {300, 56}, kShade, 28);
+  Image* counts = Panel(rt, "Counts", r, {0, 1}, {36, -158}, {270, 56}, kShade, 28);
   GetRect(&counts->gameObject())->pivot = {0, 1};
   ui->showCurrentLevel = Label(rt, "L", &counts->transform(), "L : 1", 30, {0, 0.5f}, {28, 0}, {130, 44}, Color::White());
   ui->showCurrentLevel->alignment = TextAnchor::MiddleLeft;
