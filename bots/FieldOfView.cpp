@@ -66,6 +66,7 @@ void FieldOfView::CheckTargets() {
       continue;
     }
     t.isShot = true;
+    ++shotsFired;
     if (statueGun) statueGun->ShootBullet(&go->transform());
     t.startPos = now;
     StartCoroutine(ClearShot(t.targetObject, nextShotDelay));

@@ -27,6 +27,7 @@ class FieldOfView : public engine::Component {
   // The volume is a box around the drawn cone; a target outside the cone's half angle (degrees,
   // about the object's forward) is not shot. 180 sees the whole volume.
   float halfAngle = 180.f;
+  int shotsFired = 0;
 
   void OnEnable() override;
   void OnDisable() override;

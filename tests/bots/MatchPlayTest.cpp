@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "architecture/db/DBInt.h"
+#include "bombs/WeaponController.h"
+#include "bots/BotHandler.h"
+#include "bots/FieldOfView.h"
+#include "bots/NPCBrain.h"
+#include "bots/NpcController.h"
+#include "combatants/HealthManager.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/storage/Prefs.h"
+#include "match/GameManager.h"
+#include "scenes/MatchScene.h"
+#include "scenes/arena/Arena.h"
+#include "scenes/templates/BotsTemplates.h"
+#include "scenes/templates/CombatTemplates.h"
+
+using namespace engine;
+
+// The Blastara scene with its bots: once the countdown is over they go for pads, arm, walk and
+// throw, and the statues start turning.
+TEST(BotsInMatchTest, BotsPlayTheBlastaraScene) {
+  ScopedPrefStore prefs;
+  GameManager::Instance.reset();
+  Runtime rt;
+  audio::AudioSystem::Options quiet;
+  quiet.openDevice = false;
+  rt.AddSystem<audio::AudioSystem>(quiet);
+  scenes::RegisterMatchScene(rt);
+  scenes::RegisterBotTemplates();
+  rt.random().Seed(3);
+  rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/currentLevel")->SetValue(6);
+  rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/onBoardingLevel")->SetValue(4);
+  rt.scenes().LoadSceneNow("Blastara");
+  rt.RunFrames(1);
+  GameManager* gm = GameManager::Instance.get();
+  ASSERT_NE(gm, nullptr);
+  BotHandler* roster = gm->botHandler.get();
+  ASSERT_NE(roster, nullptr);
+  ASSERT_EQ(roster->BotCount(), 5);
+  std::vector<int> brains;
+  for (auto& b : roster->spawnedBots) brains.push_back(static_cast<NpcController*>(b.get())->myAiBrain->GetBrain());
+  EXPECT_EQ(brains, (std::vector<int>{1, 2, 2, 2, 3}));
+  if (!gm->mainPlayer) {  // a stand-in human when the scene has none yet
+    ConstructionScope scope(rt);
+    auto* go = rt.CreateObject("Player");
+    go->transform().SetPosition(rt.FindObjectOfType<scenes::ArenaMap>()->playerStart->position());
+    auto* c = go->AddComponent<scenes::SparringCombatant>();
+    scenes::AttachCombatantRig(*go, Color(0.3f, 0.5f, 0.9f, 1), true);
+    gm->players.push_back({c, 0});
+    gm->mainPlayer = c;
+    gm->playerTransform = &go->transform();
+  }
+  // The countdown starts the match; a level that first shows its new bombs waits for a tap there.
+  int started = 0;
+  gm->OnGameStart->Handler.Subscribe([&] { ++started; });
+  rt.RunUntil([&] { return started > 0; }, 6.f);
+  if (!started) gm->OnGameStart->Invoke();
+  std::vector<Vec3> start;
+  for (auto& b : roster->spawnedBots) start.push_back(b->transform().position());
+
+  std::set<AiStates> seen;
+  int armedSamples = 0;
+  for (int f = 0; f < 60 * 40 && !gm->HasGameEnded(); ++f) {
+    rt.Step(1.f / 60.f);
+    for (auto& b : roster->spawnedBots)
+      if (auto* npc = static_cast<NpcController*>(b.get()); npc && !npc->isKilled) {
+        seen.insert(npc->myAiBrain->state());
+        armedSamples += npc->myWeaponController->fireActive;
+      }
+  }
+  int throws = 0;
+  float walked = 0;
+  for (size_t i = 0; i < roster->spawnedBots.size(); ++i)
+    if (auto* npc = static_cast<NpcController*>(roster->spawnedBots[i].get())) {
+      throws += npc->throwsMade;
+      walked = std::max(walked, glm::distance(npc->transform().position(), start[i]));
+    }
+  EXPECT_TRUE(seen.count(AiStates::MoveToCannon));
+  EXPECT_TRUE(seen.count(AiStates::RandomMove));
+  EXPECT_GT(armedSamples, 0) << "no bot ever picked up a bomb";
+  EXPECT_GT(throws, 0) << "no bot threw";
+  EXPECT_GT(walked, 5.f);
+  auto statues = rt.FindObjectsOfType<EnemyHandler>();
+  EXPECT_EQ(statues.size(), rt.FindObjectOfType<scenes::ArenaMap>()->statuePoints.size());
+  for (auto* s : statues) EXPECT_TRUE(s->isRotating);
+  GameManager::Instance.reset();
+}
