@@ -115,6 +115,8 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
     return 1;
   }
   if (!autoplayer) std::printf("note: without --autoplay nobody steers the human combatant\n");
+  // Thousands of matches: the console keeps warnings and errors only.
+  engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
   const uint64_t seed0 = uint64_t(opt.GetInt("seed", 1));
   auto level = rt.assets().Get<DBInt>("PersistedVariables/currentLevel");
   auto wallStart = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Runtime.h"
 #include "scenes/MatchScene.h"
+#include "scenes/ResultScene.h"
 #include "scenes/demos/AdsDemo.h"
 #include "scenes/demos/CombatDemo.h"
 #include "scenes/demos/RenderDemo.h"
@@ -19,6 +20,7 @@ void RegisterAll(engine::Runtime& rt) {
   RegisterAdsDemo(rt);
   RegisterUiDemo(rt);
   RegisterMatchScene(rt);
+  RegisterResultScene(rt);
   RegisterPopupTemplates();
   RegisterCharacterTemplates();
   RegisterBotTemplates();
