@@ -15,7 +15,13 @@
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
 #include "frontend/PopupsManager.h"
+#include "combatants/Controller.h"
+#include "combatants/LocomotionInputs.h"
+#include "input/FixedJoystick.h"
 #include "input/JoystickOutput.h"
+#include "input/TouchControls.h"
+#include "match/GameManager.h"
+#include "scenes/MatchScene.h"
 #include "match/BombsInfoGraphics.h"
 #include "match/CountDownHandler.h"
 #include "match/GameTimer.h"
@@ -346,4 +352,44 @@ TEST(PopupsManagerTest, NamesRoundTrip) {
   EXPECT_EQ(int(*ParseLoadScene("WinFailScene")), 4);
 }
 
+}  // namespace
+
+// --- the HUD in the match scene ----------------------------------------------------------------
+
+namespace {
+TEST(HudInMatchTest, TheStickDrivesThePlayerAndTheMatchCanSwitchItOff) {
+  ScopedPrefStore prefs;
+  Runtime rt;
+  Input::Get().Reset();
+  scenes::RegisterMatchScene(rt);
+  GameManager::Instance.reset();
+  LogCapture quiet;
+  rt.scenes().LoadSceneNow("Blastara");
+  rt.RunFrames(240);  // past the countdown
+  auto* gm = GameManager::Instance.get();
+  ASSERT_NE(gm, nullptr);
+  ASSERT_TRUE(gm->UiManager);
+  auto* controls = rt.FindObjectOfType<TouchControls>();
+  ASSERT_NE(controls, nullptr);
+  EXPECT_EQ(gm->joystickOutput.get(), controls->joystickOutput.get());
+  auto* player = gm->mainPlayer ? gm->mainPlayer->GetComponent<LocomotionInputs>() : nullptr;
+  if (!player) GTEST_SKIP() << "the match has no human combatant yet";
+  const Vec2 centre = ui::GetRect(&controls->joystick->gameObject())->ScreenCenter();
+  auto frame = [&](const std::function<void(Input&)>& feed) {
+    Input::Get().BeginFrame();
+    if (feed) feed(Input::Get());
+    rt.Step(kDt);
+  };
+  frame([&](Input& in) { in.PointerDown(1, centre); });
+  frame([&](Input& in) { in.PointerMove(1, centre - Vec2(0, 200)); });  // push up
+  frame({});
+  EXPECT_GT(player->move.y, 0.9f);
+  // Frozen by the match: the stick no longer reaches the body; the last value stays.
+  gm->DisableJoystickOutput();
+  frame([&](Input& in) { in.PointerMove(1, centre + Vec2(200, 0)); });
+  frame({});
+  EXPECT_GT(player->move.y, 0.9f);
+  frame([&](Input& in) { in.PointerUp(1, centre); });
+  Input::Get().Reset();
+}
 }  // namespace
