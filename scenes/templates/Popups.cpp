@@ -185,8 +185,8 @@ GameObject* InfoGraphic(Runtime& rt, const std::string& name, const std::string&
   Transform* c = &card->transform();
   Label(rt, "Badge", c, "NEW BOMB!", 44, {0.5f, 1.f}, {0, -70}, {700, 70}, accent);
   Label(rt, "Title", c, title, 80, {0.5f, 1.f}, {0, -150}, {760, 100});
-  Image* glow = Icon(rt, "Glow", c, "circle", {0.5f, 0.5f}, {0, 60}, {330, 330}, {accent.r, accent.g, accent.b, 0.25f});
-  Icon(rt, "Bomb", &glow->transform(), sprite, {0.5f, 0.5f}, {0, 0}, {260, 260});
+  Image* glow = Icon(rt, "Glow", c, "circle", {0.5f, 0.5f}, {0, 25}, {290, 290}, {accent.r, accent.g, accent.b, 0.25f});
+  Icon(rt, "Bomb", &glow->transform(), sprite, {0.5f, 0.5f}, {0, 0}, {230, 230});
   Text* text = Label(rt, "Body", c, body, 36, {0.5f, 0.f}, {0, 250}, {720, 130}, {0.86f, 0.9f, 0.96f, 1}, false);
   text->wrap = true;
   Ref<OnBombClaim> self(claim);
