@@ -227,6 +227,18 @@ TEST_F(PlayerTest, FreezeStopsTheBodyAndTheThawGivesItBack) {
   EXPECT_TRUE(p->thirdPersonController->enabled());
   EXPECT_FALSE(p->iceCubeVfx->iceCubeVfx->activeSelf());
   EXPECT_FLOAT_EQ(p->_playerAnimator->animator->speed, 1);
+
+  // Killed while frozen: the thaw that follows does not stand the body up again.
+  p->OnIceBombHit(5, 5.f, nullptr);
+  Run(2.1f);  // still frozen, past the hit cooldown
+  ASSERT_TRUE(p->isFreeze);
+  p->myHealthManager->PlayerHealth = 1;
+  p->OnExplosiveBombHit(50, false, nullptr);
+  ASSERT_TRUE(p->killed);
+  Run(3.2f);
+  EXPECT_FALSE(p->isFreeze);
+  EXPECT_FALSE(p->thirdPersonController->enabled());
+  EXPECT_FALSE(p->playerControls);
 }
 
 TEST_F(PlayerTest, SecondOnboardingLevelHitsCostTenAtStepFourElseFiftyAndTheScriptedHitHoldsOff) {
