@@ -80,9 +80,9 @@ void BuildMatchScene(Runtime& rt) {
   auto* env = arena->gameObject().AddComponent<EnvironmentHandler>();
   env->SetPoints(arena->bombSpawnPoints, arena->botSpawnPoints, arena->bombsParent);
   // The statues watch the arena from their spots.
-  if (Templates::Has(combat_paths::StatueGun))
-    for (auto* spot : arena->statuePoints)
-      Templates::Instantiate(combat_paths::StatueGun, Placement{spot->position(), spot->rotation()});
+  const char* statue = Templates::Has("Bots/Statue") ? "Bots/Statue" : combat_paths::StatueGun;
+  if (Templates::Has(statue))
+    for (auto* spot : arena->statuePoints) Templates::Instantiate(statue, Placement{spot->position(), spot->rotation()});
 
   // The HUD: level and player counts, timer, touch controls, pause; it opens the countdown (or a
   // new bomb kind's info graphic first).
