@@ -82,16 +82,20 @@ struct Buf {
   }
   size_t size() const { return l.size(); }
   void Add(long i, float v, float pan) {
+    // Equal-power pan, pan in [-1, 1].
+    float a = (pan + 1) * kPi / 4;
+    AddGains(i, v, std::cos(a) * 1.4142f, std::sin(a) * 1.4142f);
+  }
+  // With the pan gains worked out once per tone rather than per sample.
+  void AddGains(long i, float v, float gl, float gr) {
     if (i < 0) return;
     size_t idx = size_t(i);
     if (idx >= size()) {
       if (!wrap) return;
       idx %= size();
     }
-    // Equal-power pan, pan in [-1, 1].
-    float a = (pan + 1) * kPi / 4;
-    l[idx] += v * std::cos(a) * 1.4142f;
-    r[idx] += v * std::sin(a) * 1.4142f;
+    l[idx] += v * gl;
+    r[idx] += v * gr;
   }
 };
 
@@ -117,14 +121,38 @@ struct Env {
   }
 };
 
+// One cycle of the smooth waves, read with linear interpolation: synthesizing the music at
+// start-up calls these millions of times.
+struct WaveTables {
+  static constexpr int kSize = 4096;
+  float sine[kSize + 1], soft[kSize + 1];
+  WaveTables() {
+    for (int i = 0; i <= kSize; ++i) {
+      float s = std::sin(2 * kPi * float(i) / kSize);
+      sine[i] = s;
+      soft[i] = std::tanh(3 * s) * 0.8f;
+    }
+  }
+  static float Read(const float* t, float p) {
+    float x = p * kSize;
+    int i = int(x);
+    float f = x - float(i);
+    return t[i] + (t[i + 1] - t[i]) * f;
+  }
+};
+const WaveTables& Tables() {
+  static const WaveTables t;
+  return t;
+}
+
 float Osc(Wave w, float phase) {
   float p = phase - std::floor(phase);
   switch (w) {
-    case Wave::Sine: return std::sin(2 * kPi * p);
+    case Wave::Sine: return WaveTables::Read(Tables().sine, p);
     case Wave::Triangle: return 4 * std::abs(p - 0.5f) - 1;
     case Wave::Saw: return 2 * p - 1;
     case Wave::Square: return p < 0.5f ? 1.f : -1.f;
-    case Wave::SoftSquare: return std::tanh(3 * std::sin(2 * kPi * p)) * 0.8f;
+    case Wave::SoftSquare: return WaveTables::Read(Tables().soft, p);
   }
   return 0;
 }
@@ -151,11 +179,20 @@ void AddTone(Buf& b, const Tone& t) {
   float lp = 0;
   float alpha = t.lowpass > 0 ? 1 - std::exp(-2 * kPi * t.lowpass / float(b.rate)) : 1.f;
   float dcent = std::pow(2.f, t.detune / 1200.f);
+  float a = (t.pan + 1) * kPi / 4;
+  const float gl = std::cos(a) * 1.4142f, gr = std::sin(a) * 1.4142f;
+  // The glide is exponential: one constant factor per sample until `held`.
+  const long glideSamples = long(std::max(1e-3f, t.held) * float(b.rate));
+  const double glideStep = t.freqEnd > 0 ? std::pow(double(t.freqEnd) / t.freq, 1.0 / double(glideSamples)) : 1.0;
+  double glideF = t.freq;
   for (long i = 0; i < n; ++i) {
     float tt = float(i) / float(b.rate);
-    float f = t.freq;
-    if (t.freqEnd > 0) f = t.freq * std::pow(t.freqEnd / t.freq, std::min(1.f, tt / std::max(1e-3f, t.held)));
-    if (t.vibrato > 0) f *= 1 + t.vibrato * std::sin(2 * kPi * t.vibratoHz * tt);
+    float f = float(glideF);
+    if (t.freqEnd > 0 && i < glideSamples) glideF *= glideStep;
+    if (t.vibrato > 0) {
+      float vp = t.vibratoHz * tt;
+      f *= 1 + t.vibrato * WaveTables::Read(Tables().sine, vp - std::floor(vp));
+    }
     phase += f / float(b.rate);
     float v = Osc(t.wave, float(phase));
     if (t.detune != 0) {
@@ -163,7 +200,7 @@ void AddTone(Buf& b, const Tone& t) {
       v = 0.5f * (v + Osc(t.wave, float(phase2)));
     }
     lp += alpha * (v - lp);
-    b.Add(s0 + i, lp * t.amp * t.env.At(tt, t.held), t.pan);
+    b.AddGains(s0 + i, lp * t.amp * t.env.At(tt, t.held), gl, gr);
   }
 }
 
