@@ -150,6 +150,7 @@ Component* Runtime::Attach(GameObject* go, std::unique_ptr<Component> cp, uint8_
   }
   comps_[idx].c = c;
   c->id_ = {idx, comps_[idx].gen};
+  ++componentsVersion_;
   go->components_.push_back(std::move(cp));
   AddToLists(c);
   if (constructDepth_ > 0) {
@@ -338,6 +339,7 @@ void Runtime::DestroyNow(GameObject* go) {
 void Runtime::ReleaseComponent(Component* c) {
   if (c->destroyed_ && c->id_.gen == 0) return;
   c->destroyed_ = true;
+  ++componentsVersion_;
   scheduler_.StopAllOf(c);
   scheduler_.CancelAllInvokes(c);
   RemoveFromLists(c);

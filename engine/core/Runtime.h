@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Assets.h"
@@ -54,19 +56,20 @@ class Runtime {
   GameObject* Find(std::string_view name) const;  // active objects only
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  // Lookups by type go through a per-type index rebuilt only after components were added or
+  // removed, so asking every frame costs a walk over the matches, not over every object.
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (auto& s : objects_)
-      if (s.obj && !s.obj->destroyed_ && (includeInactive || s.obj->activeInHierarchy_))
-        if (auto* t = s.obj->GetComponent<T>()) return t;
+    for (const auto& m : TypeIndex<T>())
+      if (!m.c->destroyed_ && (includeInactive || m.c->gameObject_->activeInHierarchy_)) return static_cast<T*>(m.cast);
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (auto& s : objects_)
-      if (s.obj && !s.obj->destroyed_ && (includeInactive || s.obj->activeInHierarchy_))
-        for (auto* t : s.obj->GetComponents<T>()) out.push_back(t);
+    for (const auto& m : TypeIndex<T>())
+      if (!m.c->destroyed_ && (includeInactive || m.c->gameObject_->activeInHierarchy_))
+        out.push_back(static_cast<T*>(m.cast));
     return out;
   }
   size_t objectCount() const { return liveObjects_; }
@@ -142,6 +145,29 @@ class Runtime {
   void AddToLists(Component* c);
   void RemoveFromLists(Component* c);
   void CompactLists();
+
+  struct TypeMatch {
+    Component* c;
+    void* cast;  // the component as the asked-for type
+  };
+  struct TypeEntry {
+    uint64_t version = ~0ull;
+    std::vector<TypeMatch> matches;
+  };
+  template <class T>
+  const std::vector<TypeMatch>& TypeIndex() const {
+    TypeEntry& e = typeIndex_[std::type_index(typeid(T))];
+    if (e.version != componentsVersion_) {
+      e.matches.clear();
+      for (auto& s : comps_)
+        if (s.c && !s.c->destroyed_)
+          if (T* t = dynamic_cast<T*>(s.c)) e.matches.push_back({s.c, t});
+      e.version = componentsVersion_;
+    }
+    return e.matches;
+  }
+  mutable std::unordered_map<std::type_index, TypeEntry> typeIndex_;
+  uint64_t componentsVersion_ = 0;
 
   Options options_;
   Runtime* previous_ = nullptr;

@@ -170,6 +170,27 @@ TEST_F(RuntimeTest, FailureInOneComponentDoesNotStopTheFrame) {
   EXPECT_EQ(cap.Count("boom"), 3u);
 }
 
+TEST_F(RuntimeTest, FindByTypeFollowsAddsRemovalsAndActivation) {
+  struct Base : Component {};
+  struct Derived : Base {};
+  auto* a = rt.CreateObject("a");
+  a->AddComponent<Derived>();
+  EXPECT_EQ(rt.FindObjectsOfType<Base>().size(), 1u);
+  auto* b = rt.CreateObject("b");
+  auto* bc = b->AddComponent<Base>();
+  EXPECT_EQ(rt.FindObjectsOfType<Base>().size(), 2u);  // the index notices the new one
+  b->SetActive(false);
+  EXPECT_EQ(rt.FindObjectsOfType<Base>().size(), 1u);
+  EXPECT_EQ(rt.FindObjectsOfType<Base>(true).size(), 2u);
+  rt.Destroy(bc);
+  rt.Step(0.01f);
+  EXPECT_EQ(rt.FindObjectsOfType<Base>(true).size(), 1u);
+  EXPECT_NE(rt.FindObjectOfType<Derived>(), nullptr);
+  rt.Destroy(a);
+  rt.Step(0.01f);
+  EXPECT_EQ(rt.FindObjectOfType<Derived>(), nullptr);
+}
+
 TEST_F(RuntimeTest, FixedStepsFollowGameTime) {
   struct Fixed : Component {
     int n = 0;
