@@ -1,0 +1,63 @@
+// Whole matches simulated headless, as the match runner plays them: the match scene with its
+// bots, statues and the autoplayer steering the human through the controls. Reports game seconds
+// simulated per wall second, the per-frame cost (median and 99th percentile) and peak memory.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <sys/resource.h>
+
+#include "architecture/db/DBInt.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/storage/Prefs.h"
+#include "input/AutoPlayer.h"
+#include "match/GameManager.h"
+#include "scenes/PlatformSystems.h"
+#include "scenes/SceneRegistry.h"
+
+namespace {
+using namespace engine;
+using Clock = std::chrono::steady_clock;
+
+void BM_FullMatch(benchmark::State& st) {
+  const int level = int(st.range(0));
+  Log::SetConsoleLevel(LogLevel::Error);
+  Prefs::Exchange(PrefStore::InMemory());
+  Runtime rt;
+  scenes::RegisterAll(rt);
+  auto* autoplayer = rt.AddSystem<AutoPlayer>(0.5f, 9);
+  scenes::EnsurePlatformSystems(rt);
+  auto currentLevel = rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/currentLevel");
+  rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/onBoardingLevel")->SetValue(4);
+  std::vector<double> frameMs;
+  double game = 0, wall = 0;
+  uint64_t seed = 1;
+  for (auto _ : st) {
+    currentLevel->SetValue(level);
+    rt.random().Seed(seed);
+    autoplayer->Reseed(seed++);
+    rt.scenes().LoadSceneNow("Blastara");
+    double start = rt.time().time;
+    auto w0 = Clock::now();
+    while (!(GameManager::Instance && GameManager::Instance->HasGameEnded()) && rt.time().time - start < 600) {
+      auto f0 = Clock::now();
+      rt.Step(1.f / 60.f);
+      frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - f0).count());
+    }
+    wall += std::chrono::duration<double>(Clock::now() - w0).count();
+    game += rt.time().time - start;
+  }
+  std::sort(frameMs.begin(), frameMs.end());
+  auto pct = [&](double p) { return frameMs.empty() ? 0 : frameMs[size_t(p * double(frameMs.size() - 1))]; };
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  st.counters["gameSecondsPerWallSecond"] = wall > 0 ? game / wall : 0;
+  st.counters["frame_p50_ms"] = pct(0.5);
+  st.counters["frame_p99_ms"] = pct(0.99);
+  st.counters["peakRSS_MB"] = double(ru.ru_maxrss) / 1024.0;
+  st.counters["gameSecondsPerMatch"] = game / double(st.iterations());
+}
+BENCHMARK(BM_FullMatch)->Arg(1)->Arg(12)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
