@@ -151,7 +151,8 @@ Routine DetectPlayers::ActionAfterFiring() {
 }
 
 void DetectPlayers::OnTriggerStay(Collider& other) {
-  if (isDodgingBomb || !bot) return;
+  // Thrown bombs live on their own layer; the layer test spares a component search per contact.
+  if (isDodgingBomb || !bot || other.gameObject().layer() != scenes::layers::Bomb) return;
   auto* bomb = other.GetComponentInParent<BombExecution>();
   if (!bomb || bomb->exploded()) return;
   // A bot does not run from the bomb it has just thrown.

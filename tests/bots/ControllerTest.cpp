@@ -180,6 +180,7 @@ TEST_F(BotTest, ABombWithinReachCausesOneDodgePerDelayAndAFarOneNone) {
   {
     engine::ConstructionScope scope(rt);
     bombGo = rt.CreateObject("Bomb");
+    bombGo->SetLayer(scenes::layers::Bomb);
     col = bombGo->AddComponent<engine::SphereCollider>(0.3f, true);
     bombGo->AddComponent<BombExecution>();
   }
