@@ -17,10 +17,13 @@ struct RunResult {
 };
 
 // Runs the game binary with `args` under `env` (shell words), capturing both streams.
-RunResult Launch(const std::string& args, const std::string& env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy") {
+// `wrapper` runs the whole command under another program (xvfb-run).
+RunResult Launch(const std::string& args, const std::string& env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy",
+                 const std::string& wrapper = "") {
   auto dir = std::filesystem::temp_directory_path();
   auto errFile = dir / ("blastara_cli_err_" + std::to_string(::getpid()) + ".txt");
-  std::string cmd = "env " + env + " '" + std::string(BLASTARA_BINARY) + "' " + args + " 2>'" + errFile.string() + "'";
+  std::string cmd = wrapper + " env " + env + " '" + std::string(BLASTARA_BINARY) + "' " + args + " 2>'" +
+                    errFile.string() + "'";
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -85,9 +88,18 @@ TEST(CommandLine, AGLContextThatCannotBeMadeNamesTheVersionAndFallsBackToHeadles
   EXPECT_EQ(r.status, 1);
 }
 
-TEST(CommandLine, ScreenshotShowsTheDemoSceneWithTheHeroBoxInTheMiddle) {
-  auto file = std::filesystem::temp_directory_path() / ("blastara_shot_" + std::to_string(::getpid()) + ".png");
-  RunResult r = Launch("--scene RenderDemo --frames 20 --width 640 --height 360 --screenshot '" + file.string() + "'");
+// The same picture through SDL's offscreen (EGL) driver and through an X server (Xvfb).
+class Screenshot : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Screenshot, ShowsTheDemoSceneWithTheHeroBoxInTheMiddle) {
+  const bool xvfb = GetParam();
+  if (xvfb && std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  auto file = std::filesystem::temp_directory_path() /
+              ("blastara_shot_" + std::to_string(::getpid()) + (xvfb ? "_x11" : "") + ".png");
+  std::string args = "--scene RenderDemo --frames 20 --width 640 --height 360 --screenshot '" + file.string() + "'";
+  RunResult r = xvfb ? Launch(args, "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy",
+                              "xvfb-run -a -s '-screen 0 1280x720x24'")
+                     : Launch(args);
   if (r.out.find("running headless") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << r.out;
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   int w = 0, h = 0, ch = 0;
@@ -121,6 +133,8 @@ TEST(CommandLine, ScreenshotShowsTheDemoSceneWithTheHeroBoxInTheMiddle) {
   EXPECT_GT(sky[2], 150);
   stbi_image_free(px);
 }
+INSTANTIATE_TEST_SUITE_P(Drivers, Screenshot, ::testing::Values(false, true),
+                         [](const auto& i) { return i.param ? std::string("Xvfb") : std::string("Offscreen"); });
 
 // The game starts in the match at the persisted level; --level and --skip-onboarding write the
 // persisted state first, and a later start without them keeps it.
