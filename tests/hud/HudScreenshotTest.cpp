@@ -1,34 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 
-#include <stb_image.h>
-
-#include "storage/TempDir.h"
+#include "support/AppScreenshot.h"
 
 namespace {
 
 // The match a second after the countdown: the HUD's pieces sit in their corners.
 TEST(HudScreenshot, JoystickFirePauseAndLevelSitInTheirCorners) {
-  if (!std::filesystem::exists(BLASTARA_BINARY)) GTEST_SKIP() << "no app binary";
-  testutil::TempDir dir;
-  std::string png = (dir.path() / "blastara_hud.png").string();
-  std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + BLASTARA_BINARY +
-                    " --scene Blastara --frames 260 --data-dir " + dir.path().string() + " --screenshot " + png +
-                    " > /dev/null 2>&1";
-  int rc = std::system(cmd.c_str());
-  if (!std::filesystem::exists(png)) GTEST_SKIP() << "no GL screenshot here (exit " << rc << ")";
-  int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
-  ASSERT_NE(px, nullptr);
+  testutil::Picture pic;
+  std::string why;
+  if (!testutil::TakeScreenshot("--scene Blastara", 260, pic, &why)) GTEST_SKIP() << why;
+  const int w = pic.w, h = pic.h;
   // Counts the pixels of a colour inside a region given in fractions of the screen.
   auto count = [&](float x0, float y0, float x1, float y1, const std::function<bool(int, int, int)>& is) {
     int c = 0;
     for (int y = int(y0 * h); y < int(y1 * h); ++y)
       for (int x = int(x0 * w); x < int(x1 * w); ++x) {
-        const unsigned char* p = px + (size_t(y) * size_t(w) + size_t(x)) * 4;
+        const unsigned char* p = pic.at(x, y);
         if (is(p[0], p[1], p[2])) ++c;
       }
     return c;
@@ -40,7 +29,6 @@ TEST(HudScreenshot, JoystickFirePauseAndLevelSitInTheirCorners) {
   const int pause = count(0.85f, 0, 1, 0.3f, white);                                                 // icon, top right
   const int level = count(0, 0, 0.25f, 0.2f, [](int r, int g, int b) { return r > 230 && g > 110 && g < 175 && b < 80; });
   const int knobRight = count(0.55f, 0.4f, 1, 1, white);
-  stbi_image_free(px);
   EXPECT_GT(knob, area / 300) << "joystick knob bottom left";
   EXPECT_GT(fire, area / 100) << "fire button bottom right";
   EXPECT_GT(pause, area / 6000) << "pause icon top right";
