@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
@@ -17,6 +18,7 @@ namespace {
 struct Device {
   bool tried = false;
   bool open = false;
+  bool closedSilent = false;  // only the dummy driver was there and nobody asked to feed it
   int rate = AudioClips::kRate;
   int channels = 0;
 };
@@ -25,10 +27,16 @@ Device& device() {
   return d;
 }
 
-bool OpenDevice(int rate, int channels) {
+bool IsSilentDriver() {
+  const char* name = SDL_GetCurrentAudioDriver();
+  return name && std::string_view(name) == "dummy";
+}
+
+bool OpenDevice(int rate, int channels, bool feedSilentDriver) {
   auto& d = device();
-  if (!d.tried) {
+  if (!d.tried || (d.closedSilent && feedSilentDriver)) {
     d.tried = true;
+    d.closedSilent = false;
     bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudioDevice(rate, AUDIO_S16SYS, 2, 512, nullptr, 0) == 0;
     if (!ok) {
       // The default driver may be a sound server that is not running: fall back to silence.
@@ -37,6 +45,16 @@ bool OpenDevice(int rate, int channels) {
       SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
       ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudioDevice(rate, AUDIO_S16SYS, 2, 512, nullptr, 0) == 0;
       if (!ok) Log::Warningf("audio stays silent: {}", SDL_GetError());
+    }
+    if (ok && !feedSilentDriver && IsSilentDriver()) {
+      // Nothing can be heard through the dummy driver: mixing for it would only cost the
+      // synthesis of every clip and a mixing thread. Sources keep their timing without it.
+      Log::Info("audio: only the dummy driver is available; sources keep time without a mixer");
+      Mix_CloseAudio();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      ok = false;
+      d.closedSilent = true;
+      d.channels = 0;
     }
     d.open = ok;
     if (ok) {
@@ -104,8 +122,9 @@ AudioSystem::AudioSystem() : AudioSystem(Options{}) {}
 AudioSystem::AudioSystem(Options o) : options_(o) {
   options_.channels = std::max(1, options_.channels);
   if (o.openDevice) {
-    mixerOpen_ = OpenDevice(o.rate, options_.channels);
+    mixerOpen_ = OpenDevice(o.rate, options_.channels, o.feedSilentDriver);
     deviceRate_ = device().rate;
+    if (mixerOpen_ && !IsSilentDriver()) AudioClips::WarmInBackground();
   }
   channelOwner_.assign(size_t(options_.channels), nullptr);
 }

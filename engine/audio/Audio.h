@@ -3,7 +3,8 @@
 //
 // A source's busy state follows the runtime's clock, not the sound card: it plays for the clip's
 // length divided by its pitch in real (unscaled) time, so headless runs free sources on the same
-// frame every time. The mixer, when it opened, only produces the sound.
+// frame every time. The mixer, when it opened, only produces the sound, and clips are only
+// synthesized when a mixer that can be heard needs them.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ class AudioSystem : public System {
     int channels = 32;  // the mixer's fixed pool
     int rate = AudioClips::kRate;
     bool openDevice = true;  // false: stay silent, timing only
+    // The dummy driver plays nothing, so by default it counts as no device; true mixes for it
+    // anyway (for exercising the mixer path).
+    bool feedSilentDriver = false;
   };
   AudioSystem();
   explicit AudioSystem(Options o);

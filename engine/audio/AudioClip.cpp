@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include <SDL2/SDL_mixer.h>
 
@@ -13,8 +14,15 @@
 namespace engine::audio {
 
 AudioClip::AudioClip(std::string name, int sampleRate, std::vector<int16_t> stereo)
-    : name_(std::move(name)), rate_(sampleRate), pcm_(std::move(stereo)) {
-  length_ = float(pcm_.size() / 2) / float(rate_);
+    : name_(std::move(name)), rate_(sampleRate), frames_(stereo.size() / 2), pcm_(std::move(stereo)) {
+  length_ = float(frames_) / float(rate_);
+  std::call_once(once_, [] {});
+  ready_ = true;
+}
+
+AudioClip::AudioClip(std::string name, int sampleRate, size_t frames, std::function<std::vector<int16_t>()> render)
+    : name_(std::move(name)), rate_(sampleRate), frames_(frames), render_(std::move(render)) {
+  length_ = float(frames_) / float(rate_);
 }
 
 AudioClip::~AudioClip() {
@@ -23,17 +31,35 @@ AudioClip::~AudioClip() {
     if (v.chunk) SDL_free(v.chunk);
 }
 
+const std::vector<int16_t>& AudioClip::samples() const {
+  std::call_once(once_, [this] {
+    std::vector<int16_t> pcm = render_();
+    render_ = nullptr;
+    if (pcm.size() != frames_ * 2) {
+      // Timing was promised from the declared length: keep to it.
+      Log::Errorf("audio clip '{}' rendered {} frames, not the {} it declared", name_, pcm.size() / 2, frames_);
+      pcm.resize(frames_ * 2, 0);
+    }
+    pcm_ = std::move(pcm);
+    ready_ = true;
+  });
+  return pcm_;
+}
+
+bool AudioClip::rendered() const { return ready_; }
+
 float AudioClip::Peak() const {
   int m = 0;
-  for (int16_t s : pcm_) m = std::max(m, std::abs(int(s)));
+  for (int16_t s : samples()) m = std::max(m, std::abs(int(s)));
   return float(m) / 32767.f;
 }
 
 float AudioClip::Rms() const {
-  if (pcm_.empty()) return 0;
+  const auto& pcm = samples();
+  if (pcm.empty()) return 0;
   double acc = 0;
-  for (int16_t s : pcm_) acc += double(s) * double(s);
-  return float(std::sqrt(acc / double(pcm_.size())) / 32767.0);
+  for (int16_t s : pcm) acc += double(s) * double(s);
+  return float(std::sqrt(acc / double(pcm.size())) / 32767.0);
 }
 
 Mix_Chunk* AudioClip::ChunkFor(int deviceRate, float pitch) {
@@ -42,27 +68,36 @@ Mix_Chunk* AudioClip::ChunkFor(int deviceRate, float pitch) {
   pitch = std::clamp(pitch, 0.1f, 3.f);
   int hundredths = int(std::lround(pitch * 100));
   int key = deviceRate * 1000 + hundredths;
+  const std::vector<int16_t>& src = samples();
+  std::lock_guard lock(variantsMutex_);
   auto& v = variants_[key];
   if (v.chunk) return v.chunk;
-  // Resample: pitch and device rate both change the step through the source.
-  double step = double(rate_) / double(deviceRate) * (hundredths / 100.0);
-  size_t inFrames = frames();
-  size_t outFrames = size_t(double(inFrames) / step);
-  if (hundredths == 100 && deviceRate == rate_) {
-    v.pcm = pcm_;
-  } else {
+  static const int16_t kSilence[4] = {0, 0, 0, 0};
+  const int16_t* data = src.data();
+  size_t count = src.size();
+  if (hundredths != 100 || deviceRate != rate_) {
+    // Resample: pitch and device rate both change the step through the source.
+    double step = double(rate_) / double(deviceRate) * (hundredths / 100.0);
+    size_t inFrames = frames();
+    size_t outFrames = size_t(double(inFrames) / step);
     v.pcm.resize(outFrames * 2);
     for (size_t i = 0; i < outFrames; ++i) {
-      double src = double(i) * step;
-      size_t a = size_t(src);
+      double at = double(i) * step;
+      size_t a = size_t(at);
       size_t b = std::min(inFrames - 1, a + 1);
-      double f = src - double(a);
+      double f = at - double(a);
       for (int c = 0; c < 2; ++c)
-        v.pcm[i * 2 + c] = int16_t(double(pcm_[a * 2 + c]) * (1 - f) + double(pcm_[b * 2 + c]) * f);
+        v.pcm[i * 2 + c] = int16_t(double(src[a * 2 + c]) * (1 - f) + double(src[b * 2 + c]) * f);
     }
+    data = v.pcm.data();
+    count = v.pcm.size();
   }
-  if (v.pcm.empty()) v.pcm.assign(4, 0);
-  v.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(v.pcm.data()), Uint32(v.pcm.size() * sizeof(int16_t)));
+  // At the clip's own rate and pitch the chunk plays the clip's samples, which live as long as it.
+  if (count == 0) {
+    data = kSilence;
+    count = 4;
+  }
+  v.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(data)), Uint32(count * sizeof(int16_t)));
   return v.chunk;
 }
 
@@ -71,16 +106,24 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+// A dry run walks a maker without rendering: it only learns how many frames the clip will have,
+// so a clip's length is known before (or without) its samples.
+thread_local bool tDryRun = false;
+thread_local size_t tDryFrames = 0;
+
 struct Buf {
   int rate = AudioClips::kRate;
   std::vector<float> l, r;
   bool wrap = false;  // music loops fold their tails back to the start
+  bool dry = tDryRun;
+  size_t n = 0;
   explicit Buf(float seconds, bool loop = false) : wrap(loop) {
-    size_t n = size_t(seconds * float(rate));
+    n = size_t(seconds * float(rate));
+    if (dry) return;
     l.assign(n, 0);
     r.assign(n, 0);
   }
-  size_t size() const { return l.size(); }
+  size_t size() const { return n; }
   void Add(long i, float v, float pan) {
     // Equal-power pan, pan in [-1, 1].
     float a = (pan + 1) * kPi / 4;
@@ -172,6 +215,7 @@ struct Tone {
 };
 
 void AddTone(Buf& b, const Tone& t) {
+  if (b.dry) return;
   float total = t.held + t.env.release;
   long s0 = long(t.start * float(b.rate));
   long n = long(total * float(b.rate));
@@ -217,6 +261,7 @@ struct Noise {
 // Filtered noise burst: lowpass then optional highpass (both one-pole), cutoff may glide.
 void AddNoise(Buf& b, float start, float held, float amp, Env env, float lpFrom, float lpTo, float hp, float pan,
               uint32_t seed = 1) {
+  if (b.dry) return;
   Noise nz;
   nz.s ^= seed * 2654435761u;
   float total = held + env.release;
@@ -255,6 +300,10 @@ void Hat(Buf& b, float t, float amp = 0.12f, bool open = false) {
 }
 
 std::vector<int16_t> Finish(const Buf& b, float targetPeak = 0.8f) {
+  if (b.dry) {
+    tDryFrames = b.size();
+    return {};
+  }
   float peak = 1e-6f;
   for (size_t i = 0; i < b.size(); ++i) peak = std::max({peak, std::abs(b.l[i]), std::abs(b.r[i])});
   float g = targetPeak / peak;
@@ -522,13 +571,29 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
   return t;
 }
 
+size_t DryFrames(const Maker& make) {
+  tDryRun = true;
+  tDryFrames = 0;
+  make();
+  tDryRun = false;
+  return tDryFrames;
+}
+
+ClipPtr MakeClip(const std::string& name, const Maker& make) {
+  return std::make_shared<AudioClip>(name, AudioClips::kRate, DryFrames(make), make);
+}
+
 struct Cache {
   std::mutex m;
   std::map<std::string, ClipPtr> clips;
   std::set<std::string> reported;
   ClipPtr fallback;
+  std::once_flag warmOnce;
+  // Last, so it stops and joins before the clips it renders go away at exit.
+  std::jthread warm;
 };
 Cache& cache() {
+  Table();  // built first so it outlives the cache and its warming thread at exit
   static Cache c;
   return c;
 }
@@ -540,13 +605,28 @@ ClipPtr AudioClips::Get(const std::string& name) {
   if (auto it = c.clips.find(name); it != c.clips.end()) return it->second;
   for (auto& [n, make] : Table())
     if (n == name) {
-      auto clip = std::make_shared<AudioClip>(name, kRate, make());
+      auto clip = MakeClip(name, make);
       c.clips[name] = clip;
       return clip;
     }
   if (c.reported.insert(name).second) Log::Warningf("audio clip '{}' does not exist; playing the fallback tick", name);
-  if (!c.fallback) c.fallback = std::make_shared<AudioClip>("fallback", kRate, MakeFallback());
+  if (!c.fallback) c.fallback = MakeClip("fallback", MakeFallback);
   return c.fallback;
+}
+
+void AudioClips::WarmInBackground() {
+  auto& c = cache();
+  std::call_once(c.warmOnce, [&c] {
+    std::vector<std::string> order = Names();
+    // Music starts with a scene, so it goes first.
+    std::stable_partition(order.begin(), order.end(), [](const std::string& n) { return n.rfind("music_", 0) == 0; });
+    c.warm = std::jthread([order](std::stop_token stop) {
+      for (auto& n : order) {
+        if (stop.stop_requested()) return;
+        Get(n)->samples();
+      }
+    });
+  });
 }
 
 bool AudioClips::Has(const std::string& name) {
