@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +31,24 @@ std::string CheckSkill(const std::string& v) {
   if (v.empty() || *end != '\0' || !(d >= 0 && d <= 1)) return "must be a number from 0 to 1";
   return "";
 }
+
+// Resident memory now, in MB (0 where /proc is missing); watched across thousands of matches.
+double ResidentMB() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  unsigned long long size = 0, resident = 0;
+  int got = std::fscanf(f, "%llu %llu", &size, &resident);
+  std::fclose(f);
+  return got == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+double PeakResidentMB() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return double(ru.ru_maxrss) / 1024.0;
+}
+
+double Round1(double v) { return std::round(v * 10) / 10; }
 
 constexpr double kStuckSeconds = 600;  // a match that has not ended by then is reported as stuck
 
@@ -84,6 +104,7 @@ MatchResult PlayOne(engine::Runtime& rt, uint64_t seed, AutoPlayer* autoplayer) 
          {"bombsThrown", s.bombsThrown},
          {"bombsPicked", s.bombsPicked}};
   if (r.stuck) r.j["stuck"] = true;
+  r.j["rssMB"] = Round1(ResidentMB());  // after the match, its scene still loaded
   return r;
 }
 
@@ -146,6 +167,10 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
   int top3 = 0, stuck = 0;
   uint64_t frames = 0;
   double game = 0, rankSum = 0;
+  // Resident memory after the 10th match (or the first, in short runs) against the last: growth
+  // over a long run is a leak.
+  double rssEarly = 0, rssLast = 0;
+  const int earlyMatch = n >= 10 ? 10 : 1;
   for (int i = 0; i < n; ++i) {
     uint64_t seed = seed0 + uint64_t(i);
     MatchResult r = PlayOne(rt, seed, autoplayer);
@@ -162,6 +187,8 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
                   (unsigned long long)seed, r.j["level"].get<int>(), r.j["bots"].get<int>(), r.rank, r.gameSeconds,
                   r.j["eliminations"].size(), r.j["levelAfter"].get<int>());
     }
+    rssLast = r.j["rssMB"].get<double>();
+    if (i + 1 == earlyMatch) rssEarly = rssLast;
     std::fflush(stdout);
     matches.push_back(std::move(r.j));
   }
@@ -173,9 +200,16 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
                   {"frames", frames},
                   {"gameSeconds", std::round(game * 100) / 100},
                   {"wallSeconds", std::round(wall * 1000) / 1000},
-                  {"gameSecondsPerWallSecond", wall > 0 ? std::round(game / wall * 10) / 10 : 0}};
+                  {"gameSecondsPerWallSecond", wall > 0 ? std::round(game / wall * 10) / 10 : 0},
+                  {"rssEarlyMB", rssEarly},
+                  {"rssEarlyMatch", earlyMatch},
+                  {"rssLastMB", rssLast},
+                  {"rssGrowthPercent", rssEarly > 0 ? Round1((rssLast / rssEarly - 1) * 100) : 0},
+                  {"peakRssMB", Round1(PeakResidentMB())}};
   std::printf("summary: %d matches, %d in the top 3, %d stuck, mean rank %.2f, %.0f game seconds in %.2f s (%.0fx)\n", n,
               top3, stuck, n ? rankSum / n : 0, game, wall, wall > 0 ? game / wall : 0);
+  std::printf("memory: %.1f MB resident after match %d, %.1f MB after match %d, peak %.1f MB\n", rssEarly, earlyMatch,
+              rssLast, n, PeakResidentMB());
   if (opt.Has("json")) {
     std::ofstream out(opt.Get("json"));
     if (!out) {
