@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <unordered_map>
 
 #include <imgui.h>
 
@@ -10,6 +12,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/imgui/ImGuiLayer.h"
 #include "engine/input/Input.h"
+#include "engine/window/Platform.h"
 #include "engine/ui/UiDraw.h"
 
 namespace engine::ui {
@@ -59,6 +62,58 @@ bool Has(GameObject* go) {
 }
 
 enum Kind { kDown, kUp, kClick, kEnter, kDrag };
+
+// What layout needs to know about a component, worked out once per concrete type: layout visits
+// every UI component every frame, and a failed dynamic_cast walks the whole class tree.
+enum Role { kCanvas, kCanvasGroup, kSelectable, kGraphic, kInputField, kSlider, kToggle, kGrid, kMask, kRect, kRoles };
+struct Roles {
+  uint16_t mask = 0;
+  ptrdiff_t delta[kRoles] = {};  // where the role's part sits relative to the Component
+};
+
+template <class T>
+void Learn(Roles& r, Component* c, Role role) {
+  if (T* t = dynamic_cast<T*>(c)) {
+    r.mask |= uint16_t(1u << role);
+    r.delta[role] = reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c);
+  }
+}
+
+const Roles& RolesOf(Component* c) {
+  // Keyed by the concrete type: a cast's result and offset depend on nothing else.
+  thread_local std::unordered_map<const std::type_info*, Roles> cache;
+  const std::type_info* ti = &typeid(*c);
+  auto it = cache.find(ti);
+  if (it != cache.end()) return it->second;
+  Roles r;
+  Learn<Canvas>(r, c, kCanvas);
+  Learn<CanvasGroup>(r, c, kCanvasGroup);
+  Learn<Selectable>(r, c, kSelectable);
+  Learn<Graphic>(r, c, kGraphic);
+  Learn<InputField>(r, c, kInputField);
+  Learn<Slider>(r, c, kSlider);
+  Learn<Toggle>(r, c, kToggle);
+  Learn<GridLayoutGroup>(r, c, kGrid);
+  Learn<RectMask2D>(r, c, kMask);
+  Learn<RectTransform>(r, c, kRect);
+  return cache.emplace(ti, r).first->second;
+}
+
+template <class T>
+T* As(Component* c, const Roles& r, Role role) {
+  if (!(r.mask & (1u << role))) return nullptr;
+  return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + r.delta[role]);
+}
+
+// GetComponent<T> for the layout roles: the first live component of the role.
+template <class T>
+T* FirstOf(const GameObject& go, Role role) {
+  for (auto& c : go.components()) {
+    if (c->destroyed()) continue;
+    if (T* t = As<T>(c.get(), RolesOf(c.get()), role)) return t;
+  }
+  return nullptr;
+}
 }  // namespace
 
 // --- polygon fill ------------------------------------------------------------------------------------
@@ -338,7 +393,7 @@ void UiSystem::Layout() {
     if (!c->isActiveAndEnabled()) continue;
     bool nested = false;
     for (Transform* p = c->transform().parent(); p && !nested; p = p->parent())
-      if (auto* pc = p->gameObject().GetComponent<Canvas>(); pc && pc->isActiveAndEnabled()) nested = true;
+      if (auto* pc = FirstOf<Canvas>(p->gameObject(), kCanvas); pc && pc->isActiveAndEnabled()) nested = true;
     c->root_ = !nested;
     if (!nested) roots.push_back(c);
   }
@@ -385,7 +440,7 @@ void UiSystem::LayoutNode(RectTransform* rt, const NodeState& parent) {
   if (!go.activeInHierarchy()) return;
   NodeState st = parent;
   bool isRoot = false;
-  if (auto* cv = go.GetComponent<Canvas>(); cv && cv->isActiveAndEnabled()) {
+  if (auto* cv = FirstOf<Canvas>(go, kCanvas); cv && cv->isActiveAndEnabled()) {
     isRoot = cv->root_;
     if (!isRoot) {
       cv->applied_ = parent.canvas ? parent.canvas->applied_ : 1.f;
@@ -396,7 +451,7 @@ void UiSystem::LayoutNode(RectTransform* rt, const NodeState& parent) {
     }
     st.canvas = cv;
   }
-  Selectable* sel = go.GetComponent<Selectable>();
+  Selectable* sel = FirstOf<Selectable>(go, kSelectable);
   if (sel && !sel->isActiveAndEnabled()) sel = nullptr;
   if (!isRoot) {
     const UiRect& P = parent.rect;
@@ -420,7 +475,7 @@ void UiSystem::LayoutNode(RectTransform* rt, const NodeState& parent) {
   }
   st.m = rt->toScreen_;
   st.rect = rt->rect_;
-  if (auto* g = go.GetComponent<CanvasGroup>(); g && g->isActiveAndEnabled()) {
+  if (auto* g = FirstOf<CanvasGroup>(go, kCanvasGroup); g && g->isActiveAndEnabled()) {
     if (g->ignoreParentGroups) {
       st.alpha = g->alpha;
       st.interactable = g->interactable;
@@ -441,13 +496,15 @@ void UiSystem::LayoutNode(RectTransform* rt, const NodeState& parent) {
   for (auto& c : go.components()) {
     Component* comp = c.get();
     if (comp->destroyed() || !comp->isActiveAndEnabled()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(comp)) batches_[size_t(st.batch)].items.push_back(g);
-    if (auto* s = dynamic_cast<Selectable*>(comp)) selectables_.push_back(s);
-    if (auto* f = dynamic_cast<InputField*>(comp)) inputs_.push_back(f);
-    if (auto* sl = dynamic_cast<Slider*>(comp)) sl->UpdateVisuals();
-    if (auto* t = dynamic_cast<Toggle*>(comp)) t->UpdateGraphic();
-    if (auto* grid = dynamic_cast<GridLayoutGroup*>(comp)) grid->Arrange(rt->rect_);
-    if (auto* mask = dynamic_cast<RectMask2D*>(comp)) {
+    const Roles& roles = RolesOf(comp);
+    if (!(roles.mask & ~(1u << kRect))) continue;
+    if (auto* g = As<Graphic>(comp, roles, kGraphic)) batches_[size_t(st.batch)].items.push_back(g);
+    if (auto* s = As<Selectable>(comp, roles, kSelectable)) selectables_.push_back(s);
+    if (auto* f = As<InputField>(comp, roles, kInputField)) inputs_.push_back(f);
+    if (auto* sl = As<Slider>(comp, roles, kSlider)) sl->UpdateVisuals();
+    if (auto* t = As<Toggle>(comp, roles, kToggle)) t->UpdateGraphic();
+    if (auto* grid = As<GridLayoutGroup>(comp, roles, kGrid)) grid->Arrange(rt->rect_);
+    if (auto* mask = As<RectMask2D>(comp, roles, kMask)) {
       UiRect mr = rt->rect_;
       mr.x += mask->padding.x;
       mr.y += mask->padding.y;
@@ -470,10 +527,16 @@ void UiSystem::LayoutNode(RectTransform* rt, const NodeState& parent) {
     }
   }
   for (auto* ch : go.transform().children())
-    if (auto* crt = ch->gameObject().GetComponent<RectTransform>()) LayoutNode(crt, st);
+    if (auto* crt = FirstOf<RectTransform>(ch->gameObject(), kRect)) LayoutNode(crt, st);
 }
 
 void UiSystem::Draw() {
+  // A headless run has nothing to show the geometry on; layout, hit tests and events do not
+  // depend on it.
+  if (auto* r = Runtime::TryCurrent(); r && r->GetSystem<HeadlessSystem>() && !r->GetSystem<WindowSystem>()) {
+    lastVertices_ = 0;
+    return;
+  }
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   int startVtx = dl->VtxBuffer.Size;
   double now = 0;
