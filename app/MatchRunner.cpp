@@ -58,6 +58,7 @@ struct MatchResult {
   bool stuck = false;
   uint64_t frames = 0;
   double gameSeconds = 0;
+  double rssMB = 0;  // kept out of the match record, which must repeat exactly under a seed
 };
 
 json NullOr(const std::string& s) { return s.empty() ? json(nullptr) : json(s); }
@@ -104,7 +105,7 @@ MatchResult PlayOne(engine::Runtime& rt, uint64_t seed, AutoPlayer* autoplayer) 
          {"bombsThrown", s.bombsThrown},
          {"bombsPicked", s.bombsPicked}};
   if (r.stuck) r.j["stuck"] = true;
-  r.j["rssMB"] = Round1(ResidentMB());  // after the match, its scene still loaded
+  r.rssMB = Round1(ResidentMB());  // after the match, its scene still loaded
   return r;
 }
 
@@ -171,6 +172,7 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
   // over a long run is a leak.
   double rssEarly = 0, rssLast = 0;
   const int earlyMatch = n >= 10 ? 10 : 1;
+  json rss = json::array();
   for (int i = 0; i < n; ++i) {
     uint64_t seed = seed0 + uint64_t(i);
     MatchResult r = PlayOne(rt, seed, autoplayer);
@@ -187,7 +189,8 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
                   (unsigned long long)seed, r.j["level"].get<int>(), r.j["bots"].get<int>(), r.rank, r.gameSeconds,
                   r.j["eliminations"].size(), r.j["levelAfter"].get<int>());
     }
-    rssLast = r.j["rssMB"].get<double>();
+    rssLast = r.rssMB;
+    rss.push_back(r.rssMB);
     if (i + 1 == earlyMatch) rssEarly = rssLast;
     std::fflush(stdout);
     matches.push_back(std::move(r.j));
@@ -205,7 +208,8 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
                   {"rssEarlyMatch", earlyMatch},
                   {"rssLastMB", rssLast},
                   {"rssGrowthPercent", rssEarly > 0 ? Round1((rssLast / rssEarly - 1) * 100) : 0},
-                  {"peakRssMB", Round1(PeakResidentMB())}};
+                  {"peakRssMB", Round1(PeakResidentMB())},
+                  {"rssMBPerMatch", rss}};
   std::printf("summary: %d matches, %d in the top 3, %d stuck, mean rank %.2f, %.0f game seconds in %.2f s (%.0fx)\n", n,
               top3, stuck, n ? rankSum / n : 0, game, wall, wall > 0 ? game / wall : 0);
   std::printf("memory: %.1f MB resident after match %d, %.1f MB after match %d, peak %.1f MB\n", rssEarly, earlyMatch,
