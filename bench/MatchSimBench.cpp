@@ -8,9 +8,12 @@
 #include <sys/resource.h>
 
 #include "architecture/db/DBInt.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/InputMap.h"
 #include "engine/storage/Prefs.h"
+#include "engine/window/Platform.h"
 #include "input/AutoPlayer.h"
 #include "match/GameManager.h"
 #include "scenes/PlatformSystems.h"
@@ -26,6 +29,9 @@ void BM_FullMatch(benchmark::State& st) {
   Prefs::Exchange(PrefStore::InMemory());
   Runtime rt;
   scenes::RegisterAll(rt);
+  // As the headless runner sets it up: its frame hook feeds the input map the autoplayer steers.
+  Application::isHeadless = true;
+  rt.AddSystem<HeadlessSystem>(InputMap::LoadDefault());
   auto* autoplayer = rt.AddSystem<AutoPlayer>(0.5f, 9);
   scenes::EnsurePlatformSystems(rt);
   auto currentLevel = rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/currentLevel");

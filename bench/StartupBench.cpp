@@ -1,0 +1,146 @@
+// Start-up: from spawning the game to the end of its first frame of the match scene, headless and
+// in a window, with the child's peak memory. The game prints its "ran 1 frames" line right after
+// that frame; the clock stops when the line arrives, before the process tears down, and the
+// child's peak memory up to then is read at the same moment.
+//
+// The windowed case needs an X display: run the benchmark under
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/blastara_bench --benchmark_filter=Startup
+// Without DISPLAY it is skipped. BLASTARA_BINARY overrides where the game is looked for (by
+// default next to the bench folder: build/blastara).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path GameBinary() {
+  if (const char* b = std::getenv("BLASTARA_BINARY")) return b;
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return self.parent_path().parent_path() / "blastara";
+}
+
+// The child's own peak, read while it still runs (a child's exit rusage never reports less than
+// this benchmark's size when it forked, which benchRSS_MB shows).
+double HighWaterMB(pid_t pid) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+struct Launch {
+  double firstFrameSeconds = -1;  // -1: the line never came
+  double exitSeconds = 0;
+  double peakRssMB = 0;  // up to the first frame
+  int status = -1;
+};
+
+Launch Run(bool windowed, const fs::path& dataDir) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string v = *e;
+    if (v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0) continue;
+    env.push_back(v);
+  }
+  env.push_back(windowed ? "SDL_VIDEODRIVER=x11" : "SDL_VIDEODRIVER=offscreen");
+  env.push_back("SDL_AUDIODRIVER=dummy");
+  std::vector<std::string> args = {GameBinary().string(), "--frames", "1", "--skip-onboarding", "--data-dir",
+                                   dataDir.string()};
+  if (!windowed) args.push_back("--headless");
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int out[2];
+  Launch r;
+  if (pipe(out) != 0) return r;
+  auto t0 = Clock::now();
+  // fork, not posix_spawn: a vfork-style child would start its peak-memory count from this
+  // process's peak; a forked one starts from this process's current size.
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, STDERR_FILENO);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  if (pid < 0) {
+    close(out[0]);
+    return r;
+  }
+  std::FILE* f = fdopen(out[0], "r");
+  char line[1024];
+  while (std::fgets(line, sizeof line, f)) {
+    if (r.firstFrameSeconds < 0 && std::string(line).rfind("ran 1 frames", 0) == 0) {
+      r.firstFrameSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+      r.peakRssMB = HighWaterMB(pid);
+    }
+  }
+  std::fclose(f);
+  int st = 0;
+  rusage ru{};
+  wait4(pid, &st, 0, &ru);
+  r.exitSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  // Headless teardown can beat the read above; the exit rusage is the fallback.
+  if (r.peakRssMB <= 0) r.peakRssMB = double(ru.ru_maxrss) / 1024.0;
+  return r;
+}
+
+void BM_Startup(benchmark::State& st) {
+  const bool windowed = st.range(0) != 0;
+  if (!fs::exists(GameBinary())) {
+    st.SkipWithError(("no game binary at " + GameBinary().string()).c_str());
+    return;
+  }
+  if (windowed && !std::getenv("DISPLAY")) {
+    st.SkipWithError("no DISPLAY: run under xvfb-run for the windowed start-up");
+    return;
+  }
+  fs::path dir = fs::temp_directory_path() / ("blastara_startup_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Run(windowed, dir);  // the first run writes the data folder; the measured ones are returning starts
+  double peak = 0, exitSum = 0;
+  for (auto _ : st) {
+    Launch l = Run(windowed, dir);
+    if (l.firstFrameSeconds < 0 || l.status != 0) {
+      st.SkipWithError("the game did not report its first frame");
+      break;
+    }
+    st.SetIterationTime(l.firstFrameSeconds);
+    peak = std::max(peak, l.peakRssMB);
+    exitSum += l.exitSeconds;
+  }
+  st.counters["peakRSS_MB"] = peak;
+  st.counters["benchRSS_MB"] = HighWaterMB(::getpid());
+  st.counters["toExit_ms"] = st.iterations() ? exitSum / double(st.iterations()) * 1000 : 0;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_Startup)->ArgName("windowed")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
