@@ -371,11 +371,27 @@ void UiSystem::BeginFrame() {
   }
 }
 
+namespace {
+bool HeadlessOnly(const Runtime* rt) { return rt && rt->GetSystem<HeadlessSystem>() && !rt->GetSystem<WindowSystem>(); }
+}  // namespace
+
 void UiSystem::LateFrame() {
   Layout();
   auto* rt = Runtime::TryCurrent();
   float dt = rt ? rt->time().unscaledDeltaTime : 1.f / 60.f;
+  ImGui::SetCurrentContext(engine::imgui::Context());
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  if (HeadlessOnly(rt) && (!atlas->IsBuilt() || atlas->TexID == ImTextureID{})) {
+    // Text layout needs the glyph metrics, not a picture of them: the 8-bit atlas is enough (the
+    // RGBA copy a renderer uploads is four times its size). The id is the headless stand-in.
+    atlas->Build();
+    atlas->SetTexID(reinterpret_cast<ImTextureID>(intptr_t(1)));
+  }
   engine::imgui::BuildFrame(dt, screenSize());
+  // Built, and with a window uploaded by the backend in that frame: the atlas pixels in memory
+  // serve nothing more (a later renderer rebuilds them from the kept font data).
+  if (atlas->IsBuilt() && atlas->TexID != ImTextureID{} && (atlas->TexPixelsAlpha8 || atlas->TexPixelsRGBA32))
+    atlas->ClearTexData();
 }
 
 void UiSystem::Layout() {
@@ -533,7 +549,7 @@ void UiSystem::LayoutNode(RectTransform* rt, const NodeState& parent) {
 void UiSystem::Draw() {
   // A headless run has nothing to show the geometry on; layout, hit tests and events do not
   // depend on it.
-  if (auto* r = Runtime::TryCurrent(); r && r->GetSystem<HeadlessSystem>() && !r->GetSystem<WindowSystem>()) {
+  if (HeadlessOnly(Runtime::TryCurrent())) {
     lastVertices_ = 0;
     return;
   }
