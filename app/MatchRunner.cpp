@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -42,6 +43,13 @@ double ResidentMB() {
   return got == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
+// Bytes the program holds on the heap, in MB: unlike resident memory it does not move with the
+// allocator's free lists, so it tells a leak from fragmentation.
+double HeapInUseMB() {
+  struct mallinfo2 mi = mallinfo2();
+  return double(mi.uordblks + mi.hblkhd) / (1024.0 * 1024.0);
+}
+
 double PeakResidentMB() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
@@ -58,6 +66,7 @@ struct MatchResult {
   bool stuck = false;
   uint64_t frames = 0;
   double gameSeconds = 0;
+  double heapMB = 0;
   double rssMB = 0;  // kept out of the match record, which must repeat exactly under a seed
 };
 
@@ -106,6 +115,7 @@ MatchResult PlayOne(engine::Runtime& rt, uint64_t seed, AutoPlayer* autoplayer) 
          {"bombsPicked", s.bombsPicked}};
   if (r.stuck) r.j["stuck"] = true;
   r.rssMB = Round1(ResidentMB());  // after the match, its scene still loaded
+  r.heapMB = std::round(HeapInUseMB() * 100) / 100;
   return r;
 }
 
@@ -172,7 +182,7 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
   // over a long run is a leak.
   double rssEarly = 0, rssLast = 0;
   const int earlyMatch = n >= 10 ? 10 : 1;
-  json rss = json::array();
+  json rss = json::array(), heap = json::array();
   for (int i = 0; i < n; ++i) {
     uint64_t seed = seed0 + uint64_t(i);
     MatchResult r = PlayOne(rt, seed, autoplayer);
@@ -191,6 +201,7 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
     }
     rssLast = r.rssMB;
     rss.push_back(r.rssMB);
+    heap.push_back(r.heapMB);
     if (i + 1 == earlyMatch) rssEarly = rssLast;
     std::fflush(stdout);
     matches.push_back(std::move(r.j));
@@ -209,7 +220,8 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
                   {"rssLastMB", rssLast},
                   {"rssGrowthPercent", rssEarly > 0 ? Round1((rssLast / rssEarly - 1) * 100) : 0},
                   {"peakRssMB", Round1(PeakResidentMB())},
-                  {"rssMBPerMatch", rss}};
+                  {"rssMBPerMatch", rss},
+                  {"heapMBPerMatch", heap}};
   std::printf("summary: %d matches, %d in the top 3, %d stuck, mean rank %.2f, %.0f game seconds in %.2f s (%.0fx)\n", n,
               top3, stuck, n ? rankSum / n : 0, game, wall, wall > 0 ? game / wall : 0);
   std::printf("memory: %.1f MB resident after match %d, %.1f MB after match %d, peak %.1f MB\n", rssEarly, earlyMatch,

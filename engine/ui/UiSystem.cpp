@@ -80,11 +80,22 @@ void Learn(Roles& r, Component* c, Role role) {
 }
 
 const Roles& RolesOf(Component* c) {
-  // Keyed by the concrete type: a cast's result and offset depend on nothing else.
-  thread_local std::unordered_map<const std::type_info*, Roles> cache;
+  // Keyed by the concrete type: a cast's result and offset depend on nothing else. A small
+  // direct-mapped table in front of the map answers nearly every lookup.
+  struct Slot {
+    const std::type_info* type = nullptr;
+    const Roles* roles = nullptr;
+  };
+  thread_local std::unordered_map<const std::type_info*, Roles> cache;  // nodes never move
+  thread_local Slot fast[256];
   const std::type_info* ti = &typeid(*c);
+  Slot& slot = fast[(reinterpret_cast<uintptr_t>(ti) >> 4) & 255];
+  if (slot.type == ti) return *slot.roles;
   auto it = cache.find(ti);
-  if (it != cache.end()) return it->second;
+  if (it != cache.end()) {
+    slot = {ti, &it->second};
+    return it->second;
+  }
   Roles r;
   Learn<Canvas>(r, c, kCanvas);
   Learn<CanvasGroup>(r, c, kCanvasGroup);
@@ -96,7 +107,9 @@ const Roles& RolesOf(Component* c) {
   Learn<GridLayoutGroup>(r, c, kGrid);
   Learn<RectMask2D>(r, c, kMask);
   Learn<RectTransform>(r, c, kRect);
-  return cache.emplace(ti, r).first->second;
+  const Roles& stored = cache.emplace(ti, r).first->second;
+  slot = {ti, &stored};
+  return stored;
 }
 
 template <class T>
@@ -456,7 +469,18 @@ void UiSystem::LayoutNode(RectTransform* rt, const NodeState& parent) {
   if (!go.activeInHierarchy()) return;
   NodeState st = parent;
   bool isRoot = false;
-  if (auto* cv = FirstOf<Canvas>(go, kCanvas); cv && cv->isActiveAndEnabled()) {
+  // The first live canvas, selectable and group, in one pass over the components.
+  Canvas* canvas = nullptr;
+  Selectable* sel = nullptr;
+  CanvasGroup* group = nullptr;
+  for (auto& c : go.components()) {
+    if (c->destroyed()) continue;
+    const Roles& roles = RolesOf(c.get());
+    if (!canvas) canvas = As<Canvas>(c.get(), roles, kCanvas);
+    if (!sel) sel = As<Selectable>(c.get(), roles, kSelectable);
+    if (!group) group = As<CanvasGroup>(c.get(), roles, kCanvasGroup);
+  }
+  if (auto* cv = canvas; cv && cv->isActiveAndEnabled()) {
     isRoot = cv->root_;
     if (!isRoot) {
       cv->applied_ = parent.canvas ? parent.canvas->applied_ : 1.f;
@@ -467,7 +491,6 @@ void UiSystem::LayoutNode(RectTransform* rt, const NodeState& parent) {
     }
     st.canvas = cv;
   }
-  Selectable* sel = FirstOf<Selectable>(go, kSelectable);
   if (sel && !sel->isActiveAndEnabled()) sel = nullptr;
   if (!isRoot) {
     const UiRect& P = parent.rect;
@@ -491,7 +514,7 @@ void UiSystem::LayoutNode(RectTransform* rt, const NodeState& parent) {
   }
   st.m = rt->toScreen_;
   st.rect = rt->rect_;
-  if (auto* g = FirstOf<CanvasGroup>(go, kCanvasGroup); g && g->isActiveAndEnabled()) {
+  if (auto* g = group; g && g->isActiveAndEnabled()) {
     if (g->ignoreParentGroups) {
       st.alpha = g->alpha;
       st.interactable = g->interactable;
