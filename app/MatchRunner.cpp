@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -174,7 +175,17 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
   }
 
   const int n = int(opt.GetInt("matches", 1));
-  json matches = json::array();
+  // Matches go to the file as they end: a long run holds none of them in memory (its memory is
+  // what is being watched) and a crash leaves the ones before it readable.
+  std::ofstream out;
+  if (opt.Has("json")) {
+    out.open(opt.Get("json"));
+    if (!out) {
+      std::fprintf(stderr, "cannot write %s\n", opt.Get("json").c_str());
+      return 1;
+    }
+    out << "{\"matches\": [";
+  }
   int top3 = 0, stuck = 0;
   uint64_t frames = 0;
   double game = 0, rankSum = 0;
@@ -182,7 +193,9 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
   // over a long run is a leak.
   double rssEarly = 0, rssLast = 0;
   const int earlyMatch = n >= 10 ? 10 : 1;
-  json rss = json::array(), heap = json::array();
+  std::vector<double> rss, heap;
+  rss.reserve(size_t(n));
+  heap.reserve(size_t(n));
   for (int i = 0; i < n; ++i) {
     uint64_t seed = seed0 + uint64_t(i);
     MatchResult r = PlayOne(rt, seed, autoplayer);
@@ -204,7 +217,7 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
     heap.push_back(r.heapMB);
     if (i + 1 == earlyMatch) rssEarly = rssLast;
     std::fflush(stdout);
-    matches.push_back(std::move(r.j));
+    if (out.is_open()) out << (i ? ",\n " : "\n ") << r.j.dump() << std::flush;
   }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   json summary = {{"matches", n},
@@ -226,13 +239,12 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
               top3, stuck, n ? rankSum / n : 0, game, wall, wall > 0 ? game / wall : 0);
   std::printf("memory: %.1f MB resident after match %d, %.1f MB after match %d, peak %.1f MB\n", rssEarly, earlyMatch,
               rssLast, n, PeakResidentMB());
-  if (opt.Has("json")) {
-    std::ofstream out(opt.Get("json"));
+  if (out.is_open()) {
+    out << "\n],\n\"summary\": " << summary.dump(1) << "}\n";
+    out.close();
     if (!out) {
-      std::fprintf(stderr, "cannot write %s\n", opt.Get("json").c_str());
+      std::fprintf(stderr, "writing %s failed\n", opt.Get("json").c_str());
       status = 1;
-    } else {
-      out << json{{"matches", matches}, {"summary", summary}}.dump(1) << "\n";
     }
   }
   if (stuck) status = status ? status : 3;

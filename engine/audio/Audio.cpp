@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -121,7 +122,8 @@ AudioSystem::AudioSystem() : AudioSystem(Options{}) {}
 
 AudioSystem::AudioSystem(Options o) : options_(o) {
   options_.channels = std::max(1, options_.channels);
-  if (o.openDevice) {
+  // A headless run has nobody to hear it: no device, no synthesis, only the timing.
+  if (o.openDevice && (!Application::isHeadless || o.feedSilentDriver)) {
     mixerOpen_ = OpenDevice(o.rate, options_.channels, o.feedSilentDriver);
     deviceRate_ = device().rate;
     if (mixerOpen_ && !IsSilentDriver()) AudioClips::WarmInBackground();

@@ -67,9 +67,9 @@ class AudioSystem : public System {
   struct Options {
     int channels = 32;  // the mixer's fixed pool
     int rate = AudioClips::kRate;
-    bool openDevice = true;  // false: stay silent, timing only
+    bool openDevice = true;  // false: stay silent, timing only (also so when the app is headless)
     // The dummy driver plays nothing, so by default it counts as no device; true mixes for it
-    // anyway (for exercising the mixer path).
+    // anyway, headless or not (for exercising the mixer path).
     bool feedSilentDriver = false;
   };
   AudioSystem();
