@@ -25,6 +25,9 @@ void Collider::OnDisable() {
 }
 void Collider::OnDestroy() {
   if (world_) world_->Unregister(this);
+  // Its ignored pairs would never match again (handles move on) but would pile up: every thrown
+  // bomb ignores its thrower.
+  if (auto* w = runtime().GetSystem<PhysicsWorld>()) w->ForgetIgnores(*this);
 }
 
 void Collider::SetTrigger(bool on) {

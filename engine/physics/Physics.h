@@ -254,6 +254,9 @@ class PhysicsWorld : public System {
                                        QueryTriggerInteraction q = QueryTriggerInteraction::Ignore);
 
   void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
+  // Drops every ignored pair a collider takes part in (it is being destroyed).
+  void ForgetIgnores(const Collider& c);
+  size_t ignoredPairCount() const;
   bool GetIgnoreCollision(const Collider& a, const Collider& b) const;
   void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
   bool GetIgnoreLayerCollision(int layerA, int layerB) const;

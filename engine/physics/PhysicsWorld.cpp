@@ -1131,6 +1131,15 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
   }
 }
 
+void PhysicsWorld::ForgetIgnores(const Collider& c) {
+  auto& set = impl_->ignored;
+  if (set.empty()) return;
+  const uint64_t k = Pack(detail::IdOf(&c));
+  std::erase_if(set, [k](const PairKey& p) { return p.a == k || p.b == k; });
+}
+
+size_t PhysicsWorld::ignoredPairCount() const { return impl_->ignored.size(); }
+
 bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const {
   return impl_->ignored.count(MakeKey(Pack(detail::IdOf(&a)), Pack(detail::IdOf(&b)))) > 0;
 }

@@ -134,6 +134,12 @@ TEST_F(PhysicsTest, IgnoredPairNeverReportsWhileOthersDo) {
   EXPECT_NEAR(c.normal.y, 1.f, 1e-3f);
   EXPECT_LT(c.relativeVelocity.y, -5.f) << "falling at impact";
   EXPECT_GT(c.impulse.y, 0.f);
+
+  // A destroyed collider takes its ignored pairs with it (thrown bombs would pile them up).
+  EXPECT_EQ(world->ignoredPairCount(), 2u);
+  rt.Destroy(ignored);
+  Step(1);
+  EXPECT_EQ(world->ignoredPairCount(), 0u);
 }
 
 TEST_F(PhysicsTest, RaycastHonoursLayerMaskDistanceAndBadInput) {
