@@ -6,6 +6,7 @@
 #include "camera/BaseCameraState.h"
 #include "camera/CameraNoise.h"
 #include "camera/CameraShake.h"
+#include "camera/RigYawFollowsLook.h"
 #include "camera/SmoothCamera.h"
 #include "combatants/AnimatorController.h"
 #include "combatants/LocomotionInputs.h"
@@ -35,19 +36,6 @@ namespace scenes {
 using namespace engine;
 
 namespace {
-
-// The demo lets look input turn the whole view: the rig's yaw follows the camera target's yaw,
-// so walking stays relative to what is on screen.
-class RigYawFollowsLook : public Component {
- public:
-  Ref<ThirdPersonController> controller;
-  Ref<SmoothCamera> rig;
-  void Update() override {
-    auto* c = controller.get();
-    auto* r = rig.get();
-    if (c && r && r->cameraState) r->cameraState->SetYRotation(c->cameraTargetYaw);
-  }
-};
 
 // With nobody at the keys the character strolls in a slow circle, so a screenshot shows it
 // walking (any real input takes over at once).

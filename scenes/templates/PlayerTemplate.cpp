@@ -12,6 +12,7 @@
 #include "camera/BaseCameraState.h"
 #include "camera/CameraNoise.h"
 #include "camera/CameraShake.h"
+#include "camera/RigYawFollowsLook.h"
 #include "camera/SmoothCamera.h"
 #include "combatants/AnimatorController.h"
 #include "combatants/HealthManager.h"
@@ -64,19 +65,6 @@ SoundMetaData TrySound(Runtime& rt, const char* name) {
     return {};
   }
 }
-
-// Look input turns the view: the rig's yaw follows the camera target's yaw, so walking stays
-// relative to what is on screen.
-class RigYawFollowsLook : public Component {
- public:
-  Ref<ThirdPersonController> controller;
-  Ref<SmoothCamera> rig;
-  void Update() override {
-    auto* c = controller.get();
-    auto* r = rig.get();
-    if (c && r && r->cameraState) r->cameraState->SetYRotation(c->cameraTargetYaw);
-  }
-};
 
 void SetCameraLive(GameObject* go, bool live) {
   if (!go) return;
