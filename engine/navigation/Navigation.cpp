@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -118,6 +119,11 @@ struct NavigationSystem::Impl {
   NavMeshBuildSettings settings;
   double buildMs = 0;
   int polys = 0;
+  // The last mesh built, by what it was built from: every load of the same arena gets it back
+  // without running the build again.
+  uint64_t cachedKey = 0;
+  std::vector<unsigned char> cachedData;
+  int cachedPolys = 0;
   std::vector<NavMeshAgent*> agents;
 
   Impl() {
@@ -125,6 +131,27 @@ struct NavigationSystem::Impl {
     filter.setExcludeFlags(0);
   }
   ~Impl() { Free(); }
+  // Makes a navigation mesh of `bytes` (copied: the mesh owns and frees its data).
+  bool Adopt(const std::vector<unsigned char>& bytes, int polyCount) {
+    auto* data = static_cast<unsigned char*>(dtAlloc(int(bytes.size()), DT_ALLOC_PERM));
+    if (!data) return false;
+    std::memcpy(data, bytes.data(), bytes.size());
+    mesh = dtAllocNavMesh();
+    if (dtStatusFailed(mesh->init(data, int(bytes.size()), DT_TILE_FREE_DATA))) {
+      dtFree(data);
+      dtFreeNavMesh(mesh);
+      mesh = nullptr;
+      Log::Error("Navigation mesh: the build failed at the detour mesh");
+      return false;
+    }
+    query = dtAllocNavMeshQuery();
+    query->init(mesh, 2048);
+    InitCrowd();
+    polys = polyCount;
+    for (auto* a : agents) Place(a, Surface(a), true);
+    return true;
+  }
+
   void Free() {
     dtFreeCrowd(crowd);
     dtFreeNavMeshQuery(query);
@@ -317,6 +344,25 @@ int NavigationSystem::polygonCount() const { return impl_->polys; }
 size_t NavigationSystem::agentCount() const { return impl_->agents.size(); }
 void NavigationSystem::Clear() { impl_->Free(); }
 
+namespace {
+uint64_t BuildKey(const NavMeshGeometry& g, const NavMeshBuildSettings& s) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a over the inputs' bytes
+  auto mix = [&h](const void* p, size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(g.vertices.data(), g.vertices.size() * sizeof(Vec3));
+  mix(g.triangles.data(), g.triangles.size() * sizeof(int));
+  mix(g.walkable.data(), g.walkable.size());
+  const float f[] = {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb, s.agentMaxSlope,
+                     s.edgeMaxLen, s.edgeMaxError, s.detailSampleDist, s.detailSampleMaxError};
+  const int n[] = {s.regionMinSize, s.regionMergeSize, int(g.vertices.size()), int(g.triangles.size())};
+  mix(f, sizeof f);
+  mix(n, sizeof n);
+  return h;
+}
+}  // namespace
+
 bool NavigationSystem::Build(const NavMeshGeometry& g, const NavMeshBuildSettings& s) {
   auto t0 = std::chrono::steady_clock::now();
   auto& im = *impl_;
@@ -338,6 +384,13 @@ bool NavigationSystem::Build(const NavMeshGeometry& g, const NavMeshBuildSetting
       Log::Error("Navigation mesh: a triangle names a vertex that does not exist");
       return false;
     }
+
+  const uint64_t key = BuildKey(g, s);
+  if (!im.cachedData.empty() && key == im.cachedKey) {
+    if (!im.Adopt(im.cachedData, im.cachedPolys)) return false;
+    im.buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return true;
+  }
 
   rcContext ctx(false);
   rcConfig cfg{};
@@ -431,18 +484,12 @@ bool NavigationSystem::Build(const NavMeshGeometry& g, const NavMeshBuildSetting
   unsigned char* data = nullptr;
   int size = 0;
   if (!dtCreateNavMeshData(&p, &data, &size)) return fail("the detour data");
-  im.mesh = dtAllocNavMesh();
-  if (dtStatusFailed(im.mesh->init(data, size, DT_TILE_FREE_DATA))) {
-    dtFree(data);
-    dtFreeNavMesh(im.mesh);
-    im.mesh = nullptr;
-    return fail("the detour mesh");
-  }
-  im.query = dtAllocNavMeshQuery();
-  im.query->init(im.mesh, 2048);
-  im.InitCrowd();
-  im.polys = sc.pmesh->npolys;
-  for (auto* a : im.agents) im.Place(a, im.Surface(a), true);
+  std::vector<unsigned char> built(data, data + size);
+  dtFree(data);
+  if (!im.Adopt(built, sc.pmesh->npolys)) return false;
+  im.cachedKey = key;
+  im.cachedData = std::move(built);
+  im.cachedPolys = sc.pmesh->npolys;
   im.buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   return true;
 }

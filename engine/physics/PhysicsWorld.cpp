@@ -91,6 +91,35 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider::ShapeDesc& d, const 
   return nullptr;
 }
 
+// Whether a sphere touches one of the primitive shapes this world makes. Exact, and much cheaper
+// than a general convex test, which every trigger would otherwise run against every neighbour.
+// Returns -1 when the shape is not one it knows.
+int SphereTouches(const btVector3& c, btScalar r, const btCollisionShape* shape, const btTransform& at) {
+  switch (shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: {
+      btScalar rr = r + static_cast<const btSphereShape*>(shape)->getRadius();
+      return (c - at.getOrigin()).length2() <= rr * rr;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      auto* cap = static_cast<const btCapsuleShape*>(shape);
+      btVector3 axis = at.getBasis().getColumn(cap->getUpAxis()) * cap->getHalfHeight();
+      btVector3 a = at.getOrigin() - axis, ab = 2 * axis;
+      btScalar t = std::clamp((c - a).dot(ab) / std::max(ab.length2(), btScalar(1e-12)), btScalar(0), btScalar(1));
+      btScalar rr = r + cap->getRadius();
+      return (c - (a + ab * t)).length2() <= rr * rr;
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+      btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      btVector3 local = at.invXform(c);
+      btVector3 d(std::max(std::abs(local.x()) - h.x(), btScalar(0)), std::max(std::abs(local.y()) - h.y(), btScalar(0)),
+                  std::max(std::abs(local.z()) - h.z(), btScalar(0)));
+      return d.length2() <= r * r;
+    }
+    default:
+      return -1;
+  }
+}
+
 struct Event {
   enum Kind { Enter, Stay, Exit, Hit } kind;
   SlotId a, b;
@@ -108,9 +137,13 @@ struct PhysicsWorld::Impl {
       if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
           !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
         return false;
+      auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+      auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+      // Only a dynamic body gets a response or a collision event, so pairs of props, walls and
+      // character bodies are never worth a narrowphase (characters sweep on their own).
+      if (o0->isStaticOrKinematicObject() && o1->isStaticOrKinematicObject()) return false;
       if (w->ignored.empty()) return true;
-      return !w->IgnoredObjects(static_cast<const btCollisionObject*>(p0->m_clientObject),
-                                static_cast<const btCollisionObject*>(p1->m_clientObject));
+      return !w->IgnoredObjects(o0, o1);
     }
   };
 
@@ -141,6 +174,10 @@ struct PhysicsWorld::Impl {
     filter.w = this;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(btVector3(0, -9.81f, 0));
+    // Colliders without a body are re-boxed when their transform changes (SyncOwn), so the step
+    // only needs to refresh moving bodies.
+    world.setForceUpdateAllAabbs(false);
+    broadphase.m_deferedcollide = true;
   }
 
   ~Impl() {
@@ -265,6 +302,8 @@ struct PhysicsWorld::Impl {
     if (p->cc) {
       flags = btCollisionObject::CF_KINEMATIC_OBJECT;
       p->obj->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+      p->obj->setActivationState(ISLAND_SLEEPING);
     }
     if (p->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     p->obj->setCollisionFlags(flags);
@@ -508,6 +547,54 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // The broadphase finds the candidates, SphereTouches decides: hit(object, child) for every
+  // primitive of an accepted object that the sphere touches. False when a shape was met that
+  // SphereTouches does not know; the caller then asks Bullet instead.
+  template <class Accept, class Hit>
+  bool ForSphereTouching(const btVector3& c, btScalar r, Accept accept, Hit hit) {
+    struct Candidates : btBroadphaseAabbCallback {
+      const btVector3& c;
+      btScalar r;
+      Accept& accept;
+      Hit& hit;
+      bool known = true;
+      Candidates(const btVector3& c_, btScalar r_, Accept& a, Hit& h) : c(c_), r(r_), accept(a), hit(h) {}
+      bool process(const btBroadphaseProxy* bp) override {
+        auto* o = static_cast<const btCollisionObject*>(bp->m_clientObject);
+        if (!accept(bp)) return true;
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+          auto* compound = static_cast<const btCompoundShape*>(shape);
+          for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            int t = SphereTouches(c, r, compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i));
+            known &= t >= 0;
+            if (t > 0) hit(o, i);
+          }
+          return true;
+        }
+        int t = SphereTouches(c, r, shape, o->getWorldTransform());
+        known &= t >= 0;
+        if (t > 0) hit(o, -1);
+        return true;
+      }
+    } cand(c, r, accept, hit);
+    btVector3 ext(r, r, r);
+    broadphase.aabbTest(c - ext, c + ext, cand);
+    return cand.known;
+  }
+
+  void FindTouching(ColliderProxy* p, TriggerHits& hits) {
+    if (p->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+      auto accept = [&](const btBroadphaseProxy* bp) { return hits.needsCollision(const_cast<btBroadphaseProxy*>(bp)); };
+      auto hit = [&](const btCollisionObject* o, int i) { hits.found.emplace_back(o, i); };
+      if (ForSphereTouching(p->obj->getWorldTransform().getOrigin(),
+                            static_cast<const btSphereShape*>(p->shape.get())->getRadius(), accept, hit))
+        return;
+      hits.found.clear();
+    }
+    world.contactTest(p->obj.get(), hits);
+  }
+
   void CollectTriggers(std::vector<Event>& events) {
     for (size_t i = 0; i < proxies.size(); ++i) {
       ColliderProxy* p = proxies[i].get();
@@ -515,7 +602,7 @@ struct PhysicsWorld::Impl {
       TriggerHits hits;
       hits.w = this;
       hits.self = p;
-      world.contactTest(p->obj.get(), hits);
+      FindTouching(p, hits);
       for (auto& [o, idx] : hits.found) {
         ColliderProxy* q = Resolve(o, idx);
         if (!q || q == p || Ignored(p, q)) continue;
@@ -1097,6 +1184,13 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
                                                    QueryTriggerInteraction q) {
   std::vector<Collider*> out;
   if (!Finite(center) || std::isnan(radius) || radius < 0) return out;
+  Impl::QueryFilter f{layerMask, q == QueryTriggerInteraction::Collide};
+  auto accept = [&](const btBroadphaseProxy* bp) { return f.Accept(static_cast<const btCollisionObject*>(bp->m_clientObject)); };
+  auto hit = [&](const btCollisionObject* o, int i) {
+    if (ColliderProxy* p = Impl::Resolve(o, i); p && std::find(out.begin(), out.end(), p->c) == out.end()) out.push_back(p->c);
+  };
+  if (impl_->ForSphereTouching(bt(center), std::max(radius, 1e-4f), accept, hit)) return out;
+  out.clear();
   btSphereShape shape(std::max(radius, 1e-4f));
   btCollisionObject probe;
   probe.setCollisionShape(&shape);

@@ -190,6 +190,36 @@ TEST_F(PhysicsTest, CheckSphereIgnoresTriggersAndSeparatedShapes) {
   EXPECT_EQ(Physics::OverlapSphere({5, 0.2f, 5}, 0.5f, ground).size(), 1u);
 }
 
+TEST_F(PhysicsTest, SphereQueriesAreExactAtTheSurfaceOfEveryShape) {
+  // A box turned 45 degrees about y (corner along +x at 1.414), a capsule lying along x (ends at
+  // +-1.5 with radius 0.5), and a dynamic body whose sphere child sits 1 m above its origin.
+  auto* box = Box("box", {0, 0, 0}, {2, 2, 2});
+  box->transform().SetRotation(glm::angleAxis(glm::radians(45.f), Vec3(0, 1, 0)));
+  auto* cap = rt.CreateObject("capsule");
+  cap->transform().SetPosition({0, 0, 10});
+  cap->transform().SetRotation(glm::angleAxis(glm::radians(90.f), Vec3(0, 0, 1)));
+  cap->AddComponent<CapsuleCollider>(0.5f, 3.f);
+  auto* body = rt.CreateObject("body");
+  body->transform().SetPosition({0, 0, 20});
+  body->AddComponent<SphereCollider>(0.5f)->SetCenter({0, 1, 0});
+  body->AddComponent<Rigidbody>()->SetUseGravity(false);
+  Step();
+  struct Case {
+    Vec3 at;
+    float r;
+    bool touches;
+  };
+  const float d = std::sqrt(2.f);
+  for (Case c : {Case{{d + 0.29f, 0, 0}, 0.3f, true}, Case{{d + 0.31f, 0, 0}, 0.3f, false},
+                 Case{{1.29f, 0, 1.29f}, 1.f, true} /* toward a face: 0.824 away */,
+                 Case{{2.1f, 0, 10}, 0.65f, true}, Case{{2.1f, 0, 10}, 0.55f, false},
+                 Case{{0, 0.79f, 10}, 0.3f, true}, Case{{0, 0.81f, 10}, 0.3f, false},
+                 Case{{0, 1.7f, 20}, 0.25f, true}, Case{{0, 1.7f, 20}, 0.15f, false}}) {
+    auto found = Physics::OverlapSphere(c.at, c.r);
+    EXPECT_EQ(found.size(), c.touches ? 1u : 0u) << c.at.x << "," << c.at.y << "," << c.at.z << " r " << c.r;
+  }
+}
+
 TEST_F(PhysicsTest, CharacterBodyStopsAtWallsSlidesAndStaysGrounded) {
   Box("floor", {0, -0.5f, 0}, {40, 1, 40});
   Box("wall", {3, 1, 0}, {1, 2, 14});  // face at x = 2.5
