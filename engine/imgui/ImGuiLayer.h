@@ -1,8 +1,8 @@
 #pragma once
 // The one Dear ImGui context of the process and its per-frame build. The UI toolkit, debug
 // overlays and the local ad network draw through it; the renderer installs the GL backend's
-// new-frame call and draws DrawData() after the world. Headless, the same frame is built and the
-// draw data can be inspected, only nothing is rasterised.
+// new-frame call and draws DrawData() after the world. Without a window the same frame is built
+// and its draw data can be inspected (tests do); the app's headless mode builds none.
 #include <functional>
 
 #include <imgui.h>

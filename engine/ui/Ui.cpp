@@ -53,6 +53,7 @@ void RectTransform::Place(Vec2 anchor, Vec2 position, Vec2 size) {
 }
 
 void RectTransform::ScreenBounds(Vec2& mn, Vec2& mx) const {
+  Fresh();
   Vec2 c[4] = {toScreen_.Apply(rect_.min()), toScreen_.Apply({rect_.x + rect_.width, rect_.y}),
                toScreen_.Apply(rect_.max()), toScreen_.Apply({rect_.x, rect_.y + rect_.height})};
   mn = mx = c[0];
@@ -63,6 +64,7 @@ void RectTransform::ScreenBounds(Vec2& mn, Vec2& mx) const {
 }
 
 bool RectTransform::ScreenToLocal(Vec2 screen, Vec2& local) const {
+  Fresh();
   Affine inv;
   if (!toScreen_.Invert(inv)) return false;
   local = inv.Apply(screen);
@@ -75,6 +77,7 @@ bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
 }
 
 void RectTransform::SetScreenPosition(Vec2 screen) {
+  Fresh();
   Affine inv;
   if (!parentToScreen_.Invert(inv)) return;
   anchoredPosition = inv.Apply(screen) - parentAnchorOrigin_;
@@ -85,6 +88,7 @@ void RectTransform::SetScreenPosition(Vec2 screen) {
 }
 
 Canvas* RectTransform::canvas() const {
+  Fresh();
   if (canvas_) return canvas_;
   return gameObject().GetComponentInParent<Canvas>();
 }

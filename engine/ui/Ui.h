@@ -73,6 +73,14 @@ struct ScreenClip {
   bool Contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y; }
 };
 
+class UiSystem;
+namespace detail {
+// Set while a headless UI system has skipped its per-frame layout: whoever reads a layout result
+// then gets one made on the spot (nobody looks at a headless screen, so nobody else pays for it).
+extern UiSystem* staleLayout;
+void CatchUpLayout();
+}  // namespace detail
+
 class RectTransform : public Component {
  public:
   Vec2 anchorMin{0.5f, 0.5f};
@@ -88,25 +96,29 @@ class RectTransform : public Component {
   void Place(Vec2 anchor, Vec2 position, Vec2 size);  // point anchor and pivot at `anchor`
 
   // Results of the last layout.
-  const UiRect& rect() const { return rect_; }         // local, relative to the pivot
-  const Affine& toScreen() const { return toScreen_; }  // local -> screen pixels (y down)
-  Vec2 ScreenPosition() const { return toScreen_.Apply({0, 0}); }  // the pivot on screen
-  Vec2 ScreenCenter() const { return toScreen_.Apply(rect_.center()); }
+  const UiRect& rect() const { return Fresh().rect_; }         // local, relative to the pivot
+  const Affine& toScreen() const { return Fresh().toScreen_; }  // local -> screen pixels (y down)
+  Vec2 ScreenPosition() const { return Fresh().toScreen_.Apply({0, 0}); }  // the pivot on screen
+  Vec2 ScreenCenter() const { return Fresh().toScreen_.Apply(rect_.center()); }
   // Screen-space bounding box of the rect.
   void ScreenBounds(Vec2& min, Vec2& max) const;
   bool ScreenToLocal(Vec2 screen, Vec2& local) const;
   bool ContainsScreenPoint(Vec2 screen) const;
   // Moves the pivot to a screen position (used by fly-in effects); valid after a layout.
   void SetScreenPosition(Vec2 screen);
-  bool laidOut() const { return laidOut_; }
-  float groupAlpha() const { return alpha_; }             // canvas groups above, multiplied
-  bool groupInteractable() const { return interactable_; }
-  bool blocksRaycasts() const { return blocks_; }
-  const ScreenClip& clip() const { return clip_; }
+  bool laidOut() const { return Fresh().laidOut_; }
+  float groupAlpha() const { return Fresh().alpha_; }             // canvas groups above, multiplied
+  bool groupInteractable() const { return Fresh().interactable_; }
+  bool blocksRaycasts() const { return Fresh().blocks_; }
+  const ScreenClip& clip() const { return Fresh().clip_; }
   Canvas* canvas() const;  // the canvas this element belongs to (after layout)
 
  private:
   friend class UiSystem;
+  const RectTransform& Fresh() const {
+    if (detail::staleLayout) detail::CatchUpLayout();
+    return *this;
+  }
   UiRect rect_;
   Affine toScreen_;
   Affine parentToScreen_;

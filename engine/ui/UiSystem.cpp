@@ -331,7 +331,15 @@ UiSystem::UiSystem() {
   drawerId_ = engine::imgui::AddDrawer(0, [this] { Draw(); });
 }
 
-UiSystem::~UiSystem() { engine::imgui::RemoveDrawer(drawerId_); }
+UiSystem::~UiSystem() {
+  engine::imgui::RemoveDrawer(drawerId_);
+  if (detail::staleLayout == this) detail::staleLayout = nullptr;
+}
+
+UiSystem* detail::staleLayout = nullptr;
+void detail::CatchUpLayout() {
+  if (UiSystem* ui = staleLayout) ui->Layout();
+}
 
 UiSystem* UiSystem::Current() {
   auto* rt = Runtime::TryCurrent();
@@ -389,17 +397,22 @@ bool HeadlessOnly(const Runtime* rt) { return rt && rt->GetSystem<HeadlessSystem
 }  // namespace
 
 void UiSystem::LateFrame() {
-  Layout();
   auto* rt = Runtime::TryCurrent();
   float dt = rt ? rt->time().unscaledDeltaTime : 1.f / 60.f;
   ImGui::SetCurrentContext(engine::imgui::Context());
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-  if (HeadlessOnly(rt) && (!atlas->IsBuilt() || atlas->TexID == ImTextureID{})) {
+  if (HeadlessOnly(rt)) {
     // Text layout needs the glyph metrics, not a picture of them: the 8-bit atlas is enough (the
     // RGBA copy a renderer uploads is four times its size). The id is the headless stand-in.
-    atlas->Build();
-    atlas->SetTexID(reinterpret_cast<ImTextureID>(intptr_t(1)));
+    if (!atlas->IsBuilt() || atlas->TexID == ImTextureID{}) {
+      atlas->Build();
+      atlas->SetTexID(reinterpret_cast<ImTextureID>(intptr_t(1)));
+    }
+    // No screen: no frame to build, and the layout waits until something reads it.
+    detail::staleLayout = this;
+    return;
   }
+  Layout();
   engine::imgui::BuildFrame(dt, screenSize());
   // Built, and with a window uploaded by the backend in that frame: the atlas pixels in memory
   // serve nothing more (a later renderer rebuilds them from the kept font data).
@@ -408,6 +421,7 @@ void UiSystem::LateFrame() {
 }
 
 void UiSystem::Layout() {
+  if (detail::staleLayout == this) detail::staleLayout = nullptr;
   dirty_ = false;
   everLaidOut_ = true;
   batches_.clear();

@@ -4,7 +4,8 @@
 //
 // Frame use: BeginFrame dispatches the pointers of this frame against the layout the player saw
 // (laid out again first when widgets were added since); LateFrame lays out, then builds the
-// ImGui frame so the renderer (or a test) finds DrawData() ready.
+// ImGui frame so the renderer (or a test) finds DrawData() ready. Under the app's headless
+// system it does neither: layout results are made when read (RectTransform).
 #include <cstdint>
 #include <string>
 #include <unordered_map>

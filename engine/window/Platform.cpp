@@ -19,13 +19,11 @@ void ImGuiFrameGuard::EnsureBuilt(Vec2 displaySize) {
 }
 
 void HeadlessSystem::BeginFrame() {
-  imgui_.Begin();
   Input& in = Input::Get();
   in.BeginFrame();
   map_.Apply(in);
 }
 
-void HeadlessSystem::Render() { imgui_.EnsureBuilt(Input::Get().screenSize()); }
 
 WindowSystem::WindowSystem(std::unique_ptr<Window> window, std::unique_ptr<GLRenderer> renderer, InputMap map)
     : window_(std::move(window)), renderer_(std::move(renderer)), map_(std::move(map)) {

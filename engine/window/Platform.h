@@ -24,16 +24,16 @@ class ImGuiFrameGuard {
   uint64_t framesAtBegin_ = 0;
 };
 
+// Input without a window. Nobody sees a headless frame, so none is built: the UI lays out only
+// when something reads its layout (a test that wants draw data calls imgui::BuildFrame).
 class HeadlessSystem : public System {
  public:
   explicit HeadlessSystem(InputMap map) : map_(std::move(map)) {}
   void BeginFrame() override;
-  void Render() override;
   InputMap& inputMap() { return map_; }
 
  private:
   InputMap map_;
-  ImGuiFrameGuard imgui_;
 };
 
 class WindowSystem : public System {

@@ -18,6 +18,7 @@
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTweens.h"
+#include "engine/window/Platform.h"
 #include "scenes/demos/UiDemo.h"
 
 using namespace engine;
@@ -107,6 +108,18 @@ TEST_F(UiFixture, AnchorsPivotsScaleAndScaler) {
   GetRect(a)->ScreenBounds(mn, mx);
   EXPECT_NEAR(mx.x - mn.x, 50, 1e-3f);
   EXPECT_NEAR(mx.x, 540 - 5, 1e-3f);
+}
+
+TEST_F(UiFixture, HeadlessAppBuildsNoFrameAndLaysOutWhenALayoutIsRead) {
+  rt.AddSystem<HeadlessSystem>(InputMap{});
+  GameObject* a = Box("Moving", nullptr, {0, 0}, {100, 100}, {10, 10});
+  rt.RunFrames(2);
+  const uint64_t frames = imgui::FramesBuilt();
+  GetRect(a)->anchoredPosition = {300, 200};
+  rt.RunFrames(3);
+  EXPECT_EQ(imgui::FramesBuilt(), frames) << "nobody sees a headless frame";
+  EXPECT_NEAR(GetRect(a)->ScreenPosition().x, 300, 1e-3f) << "reading the layout brings it up to date";
+  EXPECT_NEAR(GetRect(a)->ScreenPosition().y, 400, 1e-3f);
 }
 
 TEST_F(UiFixture, ClickReachesButtonByPositionAndOverlayBlocksIt) {
