@@ -19,6 +19,7 @@
 #include "scenes/arena/Arena.h"
 #include "scenes/templates/BotsTemplates.h"
 #include "scenes/templates/CombatTemplates.h"
+#include "MatchExtras.h"
 
 namespace {
 using namespace engine;
@@ -51,15 +52,7 @@ void BM_BotsMatchFrame(benchmark::State& st) {
     gm->mainPlayer = c;
     gm->playerTransform = &go->transform();
   }
-  for (int i = roster->BotCount(); i < bots; ++i) {
-    Vec3 at;
-    if (!NavMesh::RandomPoint(Vec3(0), 20.f, at)) at = Vec3(0);
-    GameObject* go = Templates::Instantiate(scenes::bot_paths::NpcBot, Placement{at}, &roster->transform());
-    auto* npc = go->GetComponent<NpcController>();
-    npc->SetupBrain(rt.random().Range(0, 12));
-    roster->spawnedBots.push_back(npc);
-    gm->players.push_back({npc, 0});
-  }
+  bench::AddBots(rt, *gm, bots);
   auto keepAlive = [&] {
     for (auto& e : gm->players)
       if (auto* c = e.player.get(); c && c->myHealthManager) c->myHealthManager->PlayerHealth = 1e9f;

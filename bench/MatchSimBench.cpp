@@ -18,13 +18,16 @@
 #include "match/GameManager.h"
 #include "scenes/PlatformSystems.h"
 #include "scenes/SceneRegistry.h"
+#include "MatchExtras.h"
 
 namespace {
 using namespace engine;
 using Clock = std::chrono::steady_clock;
 
+// Arguments: the level, and the number of bots to fill the roster up to (0: the level's own).
 void BM_FullMatch(benchmark::State& st) {
   const int level = int(st.range(0));
+  const int bots = int(st.range(1));
   Log::SetConsoleLevel(LogLevel::Error);
   Prefs::Exchange(PrefStore::InMemory());
   Runtime rt;
@@ -46,8 +49,15 @@ void BM_FullMatch(benchmark::State& st) {
     rt.scenes().LoadSceneNow("Blastara");
     double start = rt.time().time;
     auto w0 = Clock::now();
+    bool filled = bots == 0;
     while (!(GameManager::Instance && GameManager::Instance->HasGameEnded()) && rt.time().time - start < 600) {
       auto f0 = Clock::now();
+      // The roster spawns the level's bots in the first frame; the extra ones join after it.
+      if (!filled && rt.time().frameCount > 0 && GameManager::Instance && GameManager::Instance->botHandler &&
+          GameManager::Instance->botHandler->BotCount() > 0) {
+        bench::AddBots(rt, *GameManager::Instance, bots);
+        filled = true;
+      }
       rt.Step(1.f / 60.f);
       frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - f0).count());
     }
@@ -63,7 +73,9 @@ void BM_FullMatch(benchmark::State& st) {
   st.counters["frame_p99_ms"] = pct(0.99);
   st.counters["peakRSS_MB"] = double(ru.ru_maxrss) / 1024.0;
   st.counters["gameSecondsPerMatch"] = game / double(st.iterations());
+  st.counters["bots"] = GameManager::Instance ? double(GameManager::Instance->players.size() - 1) : 0;
 }
-BENCHMARK(BM_FullMatch)->Arg(1)->Arg(12)->Iterations(3)->Unit(benchmark::kMillisecond);
+// The default level (3 bots), the last level (9 bots), and the last level filled up to 50 bots.
+BENCHMARK(BM_FullMatch)->Args({1, 0})->Args({12, 0})->Args({12, 50})->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
