@@ -3,9 +3,20 @@
 #include "combatants/Controller.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "progression/CharacterModelData.h"
+#include "progression/ModelInfo.h"
 
 namespace {
 bool IsHuman(const Controller* c) { return c && c->gameObject().CompareTag("Player"); }
+
+// Bots all share one object name; the character each wears tells them apart in a report.
+std::string DisplayName(const Controller& c) {
+  if (!IsHuman(&c))
+    if (auto* looks = c.GetComponent<CharacterModelData>())
+      if (engine::GameObject* model = looks->modelInstance.get())
+        if (auto* info = model->GetComponent<ModelInfo>(); info && !info->characterName.empty()) return info->characterName;
+  return c.name();
+}
 }  // namespace
 
 MatchStats& MatchStats::Current() {
@@ -19,8 +30,8 @@ void MatchStats::RecordElimination(const Controller& victim) {
   Elimination e;
   auto* rt = engine::Runtime::TryCurrent();
   e.t = rt ? rt->time().time : 0;
-  e.victim = victim.name();
-  if (const Controller* by = victim.lastHitBy.get()) e.by = by->name();
+  e.victim = DisplayName(victim);
+  if (const Controller* by = victim.lastHitBy.get()) e.by = DisplayName(*by);
   e.with = victim.lastHitWith;
   Current().eliminations.push_back(std::move(e));
 }
