@@ -12,13 +12,20 @@ void AddGameStartOptions(Options& o) {
   o.Add({"skip-onboarding", "", "mark the onboarding as done, as its end screen does", nullptr});
 }
 
+using BaseArchitecture::Variables::DBInt;
+
+void MarkOnboardingDone(engine::Runtime& rt) {
+  rt.assets().Get<DBInt>("PersistedVariables/onBoardingLevel")->SetValue(4);
+  PreferenceHandler::DirectlyInGameplay.Set(1);
+  PreferenceHandler::SavePrefs();
+}
+
+bool OnboardingDone(engine::Runtime& rt) {
+  return rt.assets().Get<DBInt>("PersistedVariables/onBoardingLevel")->GetValue() >= 4;
+}
+
 std::string ApplyGameStart(engine::Runtime& rt, const ParsedOptions& opt) {
-  using BaseArchitecture::Variables::DBInt;
-  if (opt.Has("skip-onboarding")) {
-    rt.assets().Get<DBInt>("PersistedVariables/onBoardingLevel")->SetValue(4);
-    PreferenceHandler::DirectlyInGameplay.Set(1);
-    PreferenceHandler::SavePrefs();
-  }
+  if (opt.Has("skip-onboarding")) MarkOnboardingDone(rt);
   auto level = rt.assets().Get<DBInt>("PersistedVariables/currentLevel");
   if (opt.Has("level")) level->SetValue(int(opt.GetInt("level", 1)));
   engine::Log::Infof("level {}", level->GetValue());

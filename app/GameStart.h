@@ -14,5 +14,9 @@ void AddGameStartOptions(Options& o);
 // Applies them to the persisted state (before the first scene loads) and answers the scene to
 // start in when --scene is not given: the match at the persisted level, until a front end exists.
 std::string ApplyGameStart(engine::Runtime& rt, const ParsedOptions& opt);
+// Marks the onboarding as done, as its end screen does (onBoardingLevel 4, DirectlyInGameplay 1).
+void MarkOnboardingDone(engine::Runtime& rt);
+// Whether the first-play onboarding has been done.
+bool OnboardingDone(engine::Runtime& rt);
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/MatchRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GameStart.h"
 #include "architecture/db/DBInt.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -51,10 +53,18 @@ double HeapInUseMB() {
   return double(mi.uordblks + mi.hblkhd) / (1024.0 * 1024.0);
 }
 
+// VmHWM: the kernel updates the figure getrusage reports lazily, so it can trail the current size.
 double PeakResidentMB() {
+  double kb = 0;
+  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+    std::fclose(f);
+  }
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  return double(ru.ru_maxrss) / 1024.0;
+  return std::max({kb, double(ru.ru_maxrss)}) / 1024.0;
 }
 
 double Round1(double v) { return std::round(v * 10) / 10; }
@@ -148,6 +158,12 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
     return 1;
   }
   if (!autoplayer) std::printf("note: without --autoplay nobody steers the human combatant\n");
+  // A first-time profile would play the onboarding, where the human only joins once it is done;
+  // the runner simulates matches, so it starts past it.
+  if (!OnboardingDone(rt)) {
+    std::printf("note: the onboarding is marked as done (as --skip-onboarding does): the runner plays whole matches\n");
+    MarkOnboardingDone(rt);
+  }
   // Thousands of matches: the console keeps warnings and errors only.
   engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
   const uint64_t seed0 = uint64_t(opt.GetInt("seed", 1));
