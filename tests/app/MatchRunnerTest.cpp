@@ -21,7 +21,8 @@ int Run(const std::string& args) {
 
 nlohmann::json Simulate(const fs::path& dir, const std::string& name) {
   fs::path out = dir / name;
-  int status = Run("--headless --autoplay --matches 1 --seed 11 --skip-onboarding --level 1 --data-dir '" +
+  // A fresh profile, onboarding not done: the runner still plays the human in a whole match.
+  int status = Run("--headless --autoplay --matches 1 --seed 11 --level 1 --data-dir '" +
                    (dir / (name + ".data")).string() + "' --json '" + out.string() + "'");
   EXPECT_EQ(status, 0);
   std::ifstream in(out);
