@@ -265,8 +265,42 @@ struct GLRenderer::Impl {
   render::FrameLists lists;
   RenderStats stats;
   bool imguiReady = false;
+  GLuint fontTex = 0;
 
   uint64_t frame = 0;
+
+  // The font atlas as its one 8-bit channel, sampled as white with that alpha: what the ImGui
+  // backend's RGBA copy shows, at a quarter of its memory on both sides of the upload.
+  void UploadFontAtlas() {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    atlas->GetTexDataAsAlpha8(&px, &w, &h);
+    if (!fontTex) glGenTextures(1, &fontTex);
+    GLint prevTex = 0, prevAlign = 4, prevRow = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &prevTex);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &prevAlign);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &prevRow);
+    glBindTexture(GL_TEXTURE_2D, fontTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // Redefining the image drops the storage of an earlier build.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, prevAlign);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, prevRow);
+    glBindTexture(GL_TEXTURE_2D, GLuint(prevTex));
+    atlas->SetTexID(reinterpret_cast<ImTextureID>(intptr_t(fontTex)));
+  }
+
+  // Rebuilt after fonts were added, or last uploaded by someone else (a headless stand-in id).
+  bool FontAtlasStale() const {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    return !fontTex || !atlas->IsBuilt() || atlas->TexID != reinterpret_cast<ImTextureID>(intptr_t(fontTex));
+  }
 
   // Shapes whose sizes are animated make a new mesh per size; drop the ones no longer drawn.
   void EvictUnusedMeshes() {
@@ -597,13 +631,27 @@ bool GLRenderer::Init(std::string* error) {
   ImGui::SetCurrentContext(imgui::Context());
   I.imguiReady = ImGui_ImplOpenGL3_Init("#version 330");
   if (I.imguiReady) {
-    imgui::SetBackendNewFrame([] {
+    // The backend uploads whatever atlas it finds when it makes its objects, as RGBA. Let it
+    // find a one-pixel stand-in and drop that: the real atlas is ours to upload.
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontAtlas* fonts = io.Fonts;
+    {
+      ImFontAtlas standIn;
+      standIn.TexWidth = standIn.TexHeight = 1;
+      standIn.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+      *standIn.TexPixelsRGBA32 = 0xFFFFFFFFu;
+      io.Fonts = &standIn;
+      I.imguiReady = ImGui_ImplOpenGL3_CreateDeviceObjects();
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      io.Fonts = fonts;
+    }
+    if (!I.imguiReady) ImGui_ImplOpenGL3_Shutdown();
+  }
+  if (I.imguiReady) {
+    imgui::SetBackendNewFrame([&I] {
       ImGui_ImplOpenGL3_NewFrame();
       // Fonts added after start-up need their atlas uploaded again.
-      if (!ImGui::GetIO().Fonts->IsBuilt()) {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
-      }
+      if (I.FontAtlasStale()) I.UploadFontAtlas();
     });
   } else {
     Log::Error("the ImGui OpenGL backend did not start; the interface will not be drawn");
@@ -619,10 +667,12 @@ void GLRenderer::Shutdown() {
     imgui::SetBackendNewFrame(nullptr);
     ImGui::SetCurrentContext(imgui::Context());
     ImGui_ImplOpenGL3_Shutdown();
-    // The font atlas texture went with the backend; headless frames give it a stand-in id.
+    // Headless frames give the atlas a stand-in id.
     ImGui::GetIO().Fonts->SetTexID(ImTextureID{});
     I.imguiReady = false;
   }
+  if (I.fontTex) glDeleteTextures(1, &I.fontTex);
+  I.fontTex = 0;
   TextureProvider::Install(nullptr);
   RenderTexture::releaseGpu = nullptr;
   for (auto& [s, m] : I.meshes) freeMesh(m);

@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include <imgui.h>
 
@@ -25,12 +27,49 @@ struct FontSet {
   std::vector<std::pair<float, ImFont*>> regular, bold;
   bool fallback = false;
   ImVector<ImWchar> ranges;
+  // Each face's file, read once: every size of it (and the atlas of a later context) shares these
+  // bytes, which therefore live as long as the process.
+  std::vector<unsigned char> regularTtf, boldTtf;
+  bool read = false;
 };
 FontSet& fonts() {
   static FontSet f;
   return f;
 }
 const char* kDir = "/usr/share/fonts/truetype/dejavu/";
+
+// The whole file, or empty (with a warning naming it) when it is missing, unreadable or empty.
+std::vector<unsigned char> ReadFont(const std::string& path, const char* standIn) {
+  std::vector<unsigned char> data;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    Log::Warningf("font '{}' is missing; {} stands in", path, standIn);
+    return data;
+  }
+  std::ifstream in(path, std::ios::binary);
+  auto size = std::filesystem::file_size(path, ec);
+  if (in && !ec && size > 0) {
+    data.resize(size_t(size));
+    in.read(reinterpret_cast<char*>(data.data()), std::streamsize(size));
+    if (size_t(in.gcount()) != data.size()) data.clear();
+  }
+  if (data.empty()) Log::Warningf("font '{}' could not be read; {} stands in", path, standIn);
+  return data;
+}
+
+ImFont* AddFace(ImGuiIO& io, std::vector<unsigned char>& ttf, const char* file, float size, const FontSet& f) {
+  ImFontConfig cfg;
+  cfg.OversampleH = 2;
+  cfg.OversampleV = 1;
+  cfg.PixelSnapH = false;
+  std::snprintf(cfg.Name, sizeof cfg.Name, "%s, %.0fpx", file, size);
+  // Handed over as owned, the atlas keeps the pointer (not owned, it would copy the file per
+  // size); it is then told it does not own it, so it never frees the shared bytes.
+  cfg.FontDataOwnedByAtlas = true;
+  ImFont* font = io.Fonts->AddFontFromMemoryTTF(ttf.data(), int(ttf.size()), size, &cfg, f.ranges.Data);
+  io.Fonts->ConfigData.back().FontDataOwnedByAtlas = false;
+  return font;
+}
 }  // namespace
 
 void Fonts::Load() {
@@ -48,20 +87,17 @@ void Fonts::Load() {
     b.AddText("★☆♥●○•…–—‘’“”←↑→↓✓✔✕✖✗×÷€™©®♦♣♠▲▼◀▶■□");
     b.BuildRanges(&f.ranges);
   }
-  std::string regular = std::string(kDir) + "DejaVuSans.ttf";
-  std::string boldPath = std::string(kDir) + "DejaVuSans-Bold.ttf";
-  bool haveRegular = std::filesystem::exists(regular), haveBold = std::filesystem::exists(boldPath);
-  if (!haveRegular) Log::Warningf("font '{}' is missing; the built-in pixel font stands in", regular);
-  if (!haveBold && haveRegular) Log::Warningf("font '{}' is missing; the regular face stands in", boldPath);
+  if (!f.read) {
+    f.read = true;
+    f.regularTtf = ReadFont(std::string(kDir) + "DejaVuSans.ttf", "the built-in pixel font");
+    if (!f.regularTtf.empty()) f.boldTtf = ReadFont(std::string(kDir) + "DejaVuSans-Bold.ttf", "the regular face");
+  }
+  bool haveRegular = !f.regularTtf.empty(), haveBold = !f.boldTtf.empty();
   f.fallback = !haveRegular;
-  ImFontConfig cfg;
-  cfg.OversampleH = 2;
-  cfg.OversampleV = 1;
-  cfg.PixelSnapH = false;
   for (float s : kSizes) {
     if (haveRegular) {
-      ImFont* r = io.Fonts->AddFontFromFileTTF(regular.c_str(), s, &cfg, f.ranges.Data);
-      ImFont* b = haveBold ? io.Fonts->AddFontFromFileTTF(boldPath.c_str(), s, &cfg, f.ranges.Data) : r;
+      ImFont* r = AddFace(io, f.regularTtf, "DejaVuSans.ttf", s, f);
+      ImFont* b = haveBold ? AddFace(io, f.boldTtf, "DejaVuSans-Bold.ttf", s, f) : r;
       if (r) f.regular.emplace_back(s, r);
       if (b) f.bold.emplace_back(s, b);
     }
