@@ -25,4 +25,6 @@ void ProjectileArc::UpdateArc(float speed, float distance, float gravity, float 
   Vec3 flat(direction.x, 0, direction.z);
   if (glm::length(flat) > 1e-5f) transform().SetRotation(math::LookRotation(glm::normalize(flat), math::Up()));
   lineRenderer->SetColor(valid ? initialColor : errorColor);
+  const bool shown = !shownWhen || shownWhen();
+  if (lineRenderer->enabled() != shown) lineRenderer->SetEnabled(shown);
 }

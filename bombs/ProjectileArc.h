@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -14,6 +16,9 @@ class ProjectileArc : public engine::Component {
   engine::Color initialColor = engine::Color::White();
   bool bot = false;
   engine::LineRenderer* lineRenderer = nullptr;
+  // When set, the line is drawn only while this says so (a bot shows its arc while it takes aim);
+  // the path is solved either way.
+  std::function<bool()> shownWhen;
 
   void Awake() override;
   void UpdateArc(float speed, float distance, float gravity, float angle, engine::Vec3 direction, bool valid);

@@ -33,6 +33,11 @@ bool DetectPlayers::Armed() const { return weaponController && weaponController-
 
 bool DetectPlayers::Own(const GameObject& go) const { return bot.get() == &go; }
 
+bool DetectPlayers::Aiming() const {
+  // The longest aiming delay is 1.5 s; a routine cut short by the bot's death leaves no stale aim.
+  return aimAt_ && Time::time() - aimStartedAt_ < 1.6f;
+}
+
 void DetectPlayers::Update() {
   // The aim follows the target during the aiming delay, so the arc is solved when the throw comes.
   if (!aimCursor) return;
@@ -101,6 +106,7 @@ Routine DetectPlayers::CheckPlayerVisibility(Ref<GameObject> player) {
       GameObject* seen = hit.gameObject();
       if (seen == player.get() || (seen && seen->transform().IsChildOf(&player->transform()))) {
         aimAt_ = player;
+        aimStartedAt_ = Time::time();
         co_await WaitForSeconds{Random::RangeFloat(1.f, 1.5f)};
         checkPlayerVisibilityCache = {};
         if (player) FireAtEnemy(player.get());
@@ -117,6 +123,7 @@ Routine DetectPlayers::FireAtBot(Ref<GameObject> target) {
   NPCBrain* brain = npcController ? npcController->myAiBrain : nullptr;
   if (Armed() && brain && brain->CheckCannonShootProbabilty()) {
     aimAt_ = target;
+    aimStartedAt_ = Time::time();
     co_await WaitForSeconds{Random::RangeFloat(1.f, 1.5f)};
     fireAtBotCache = {};
     if (target && target->activeInHierarchy()) FireAtEnemy(target.get());
@@ -137,6 +144,7 @@ void DetectPlayers::FireAtEnemy(GameObject* target) {
     }
     if (aimCursor) aimCursor->SetPosition(target->transform().position());
     npcController->DoubleFire();
+    aimStartedAt_ = -1e9f;
     npcController->isMoveTowardsPlayer = false;
     StartCoroutine(ActionAfterFiring());
   }

@@ -35,6 +35,9 @@ class DetectPlayers : public engine::Component {
   void OnTriggerStay(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;
   void FireAtEnemy(engine::GameObject* target);
+  // True from the moment the bot picks a target to throw at until the throw (or the aiming delay
+  // has passed); only the drawn arc reads it.
+  bool Aiming() const;
 
  private:
   bool Armed() const;
@@ -47,4 +50,5 @@ class DetectPlayers : public engine::Component {
   engine::Routine ActionAfterFiring();
   engine::RoutineHandle look_;
   engine::Ref<engine::GameObject> aimAt_;
+  float aimStartedAt_ = -1e9f;
 };

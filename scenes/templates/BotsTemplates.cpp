@@ -5,6 +5,7 @@
 #include "architecture/db/DBInt.h"
 #include "architecture/events/GameEvent.h"
 #include "architecture/events/GameEventListener.h"
+#include "bombs/ProjectileArc.h"
 #include "bombs/ShootingGun.h"
 #include "bombs/WeaponController.h"
 #include "bots/AiBrain.h"
@@ -124,6 +125,15 @@ GameObject* NpcBot(Runtime& rt) {
   dp->playerDetectMaxDistance = 14.f;
   dp->minDist = 3.5f;
   dp->dodgeBombDelay = 2.f;
+  // A bot's arc warns of the throw it is about to make; while it merely carries a bomb its aim
+  // cursor still sits on an old target, maybe across the arena, so the arc stays hidden.
+  if (auto* arc = rig.weapon ? rig.weapon->projectileArc : nullptr) {
+    Ref<DetectPlayers> aim(dp);
+    arc->shownWhen = [aim] {
+      auto* d = aim.get();
+      return d && d->Aiming();
+    };
+  }
 
   // The drawn range (the weapon shows it while armed) recolours with enemies inside.
   if (auto* fov = rig.weapon ? rig.weapon->fieldOfView.get() : nullptr) {
@@ -131,6 +141,8 @@ GameObject* NpcBot(Runtime& rt) {
     fov->AddComponent<SphereCollider>(6.f, true);
     auto* bf = fov->AddComponent<BotFieldOfView>();
     bf->spriteRenderer = fov->GetComponent<SpriteRenderer>();
+    bf->playerNormal = range_colors::BotNormal;
+    bf->playerDanger = range_colors::Danger;
   }
   return root;
 }

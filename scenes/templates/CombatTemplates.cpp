@@ -1,5 +1,9 @@
 #include "scenes/templates/CombatTemplates.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 #include "architecture/db/DBInt.h"
 #include "bombs/BombCollection.h"
 #include "bombs/BombData.h"
@@ -16,6 +20,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Textures.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
@@ -69,6 +74,30 @@ ParticleSystem* Particles(GameObject* go, Color start, Color end, uint64_t seed)
   ps->endColor = end;
   ps->seed = seed;
   return ps;
+}
+
+// The drawn throwing range: a faint disc that deepens toward a crisp rim, white so the sprite's
+// colour tints it. Made once per texture provider.
+uint64_t RangeTexture() {
+  static std::map<const TextureProvider*, uint64_t> made;
+  TextureProvider& provider = TextureProvider::Get();
+  if (auto it = made.find(&provider); it != made.end()) return it->second;
+  constexpr int kSize = 512;
+  ImageData img;
+  img.width = img.height = kSize;
+  img.rgba.assign(size_t(kSize) * kSize * 4, 255);
+  const float px = 2.f / kSize;  // one pixel in units of the radius
+  auto band = [px](float r, float a, float b) {
+    return std::clamp((r - a) / px + 0.5f, 0.f, 1.f) * std::clamp((b - r) / px + 0.5f, 0.f, 1.f);
+  };
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float r = std::hypot((x + 0.5f) * px - 1.f, (y + 0.5f) * px - 1.f);
+      const float fill = band(r, -1.f, 0.95f) * (0.05f + 0.13f * std::clamp((r - 0.55f) / 0.4f, 0.f, 1.f));
+      const float rim = band(r, 0.955f, 0.99f);
+      img.rgba[(size_t(y) * kSize + x) * 4 + 3] = uint8_t(std::lround(std::max(fill, rim) * 255.f));
+    }
+  return made[&provider] = provider.Create(img);
 }
 
 // A one-shot effect object that removes itself.
@@ -221,7 +250,8 @@ GameObject* StingerBomb(Runtime& rt) {
 
 GameObject* Explosion(Runtime& rt) {
   GameObject* go = Effect(rt, "Explosion", 2.f);
-  auto* fire = Particles(go, {1.f, 0.75f, 0.2f, 1.f}, {0.9f, 0.2f, 0.05f, 0.f}, 31);
+  // Blended, not added: added orange turns lime over the green floor.
+  auto* fire = Particles(go, {1.f, 0.8f, 0.3f, 1.f}, {0.95f, 0.28f, 0.06f, 0.f}, 31);
   fire->bursts = {{0.f, 70}};
   fire->duration = 0.6f;
   fire->startSpeed = {2.f, 6.f};
@@ -230,9 +260,8 @@ GameObject* Explosion(Runtime& rt) {
   fire->shape = EmitShape::Hemisphere;
   fire->shapeRadius = 0.3f;
   fire->drag = 2.f;
-  fire->additive = true;
   GameObject* smoke = Child(rt, go, "Smoke");
-  auto* s = Particles(smoke, {0.3f, 0.3f, 0.3f, 0.7f}, {0.5f, 0.5f, 0.5f, 0.f}, 32);
+  auto* s = Particles(smoke, {0.58f, 0.55f, 0.52f, 0.6f}, {0.85f, 0.85f, 0.85f, 0.f}, 32);
   s->bursts = {{0.05f, 30}};
   s->startSpeed = {0.5f, 2.f};
   s->startLifetime = {1.f, 1.6f};
@@ -267,14 +296,13 @@ GameObject* FrostBurst(Runtime& rt) {
 
 GameObject* StingerBlast(Runtime& rt) {
   GameObject* go = Effect(rt, "StingerBlast", 2.f);
-  auto* f = Particles(go, {1.f, 0.9f, 0.2f, 1.f}, {0.9f, 0.4f, 0.1f, 0.f}, 35);
+  auto* f = Particles(go, {1.f, 0.88f, 0.2f, 1.f}, {0.95f, 0.45f, 0.1f, 0.f}, 35);
   f->bursts = {{0.f, 90}};
   f->startSpeed = {3.f, 7.f};
   f->startLifetime = {0.3f, 0.7f};
   f->startSize = {0.15f, 0.4f};
   f->shape = EmitShape::Sphere;
   f->drag = 2.5f;
-  f->additive = true;
   f->trails = true;
   f->trailWidth = 0.05f;
   return go;
@@ -282,13 +310,13 @@ GameObject* StingerBlast(Runtime& rt) {
 
 GameObject* HealingSerum(Runtime& rt) {
   GameObject* go = Effect(rt, "HealingSerum", 1.5f);
-  auto* p = Particles(go, {0.4f, 1.f, 0.5f, 1.f}, {0.2f, 0.9f, 0.3f, 0.f}, 36);
+  // Whitish first: green sparks vanish against the green floor.
+  auto* p = Particles(go, {0.9f, 1.f, 0.9f, 1.f}, {0.3f, 0.95f, 0.45f, 0.f}, 36);
   p->bursts = {{0.f, 40}};
   p->startSpeed = {0.5f, 2.f};
   p->startLifetime = {0.6f, 1.f};
   p->startSize = {0.1f, 0.2f};
   p->gravityModifier = -0.2f;
-  p->additive = true;
   return go;
 }
 
@@ -314,9 +342,18 @@ GameObject* Pad(Runtime& rt, const char* name, BombTypes kind, Color bombColor, 
   pad->BombSpawn = Sound(rt, "Pickup", 1.3f);
   pad->detectBomb = go->AddComponent<SphereCollider>(0.8f, true);
   pad->detectBomb->SetCenter({0, 0.6f, 0});
+  // A light plate tinted by its kind with a deeper socket: an empty pad still reads as a pad of
+  // that kind, not as a hole in the floor.
+  auto mix = [&](float toWhite, float shade) {
+    return Color((glow.r + (1.f - glow.r) * toWhite) * shade, (glow.g + (1.f - glow.g) * toWhite) * shade,
+                 (glow.b + (1.f - glow.b) * toWhite) * shade, 1.f);
+  };
   GameObject* base = Child(rt, go, "PadBase", {0, 0.03f, 0});
-  auto* b = Mesh(base, MeshShape::Cylinder(0.6f, 0.06f), {0.25f, 0.27f, 0.3f});
+  auto* b = Mesh(base, MeshShape::Cylinder(0.6f, 0.06f), mix(0.55f, 0.95f));
   b->castShadows = false;
+  GameObject* socket = Child(rt, base, "Socket", {0, 0.02f, 0});
+  auto* sk = Mesh(socket, MeshShape::Cylinder(0.38f, 0.05f), mix(0.15f, 0.62f));
+  sk->castShadows = false;
   GameObject* mesh = Child(rt, go, "BombMesh", {0, 0.8f, 0});
   auto* m = Mesh(mesh, MeshShape::Sphere(0.28f), bombColor);
   m->material.emission = Color(glow.r * 0.25f, glow.g * 0.25f, glow.b * 0.25f, 1.f);
@@ -328,8 +365,8 @@ GameObject* Pad(Runtime& rt, const char* name, BombTypes kind, Color bombColor, 
   ring->shape = SpriteShape::Ring;
   ring->billboard = false;
   ring->size = {1.5f, 1.5f};
+  // Blended so each kind keeps its own colour (added, orange and yellow both turn pale).
   ring->color = glow;
-  ring->additive = true;
   auto* sparkle = Particles(g, glow, {glow.r, glow.g, glow.b, 0.f}, 40 + uint64_t(kind));
   sparkle->looping = true;
   sparkle->rateOverTime = 6;
@@ -338,7 +375,6 @@ GameObject* Pad(Runtime& rt, const char* name, BombTypes kind, Color bombColor, 
   sparkle->startSize = {0.05f, 0.1f};
   sparkle->shape = EmitShape::Box;
   sparkle->shapeBox = {1.f, 1.f, 0.1f};
-  sparkle->additive = true;
   pad->magicParticle = g;
   return go;
 }
@@ -491,12 +527,11 @@ CombatantRig AttachCombatantRig(GameObject& root, Color bodyColor, bool isHuman)
   hm->healingKit = combat_paths::HealingKit;
   hm->onBoardingLevel = Persisted(rt, "onBoardingLevel");
   GameObject* regen = Child(rt, &root, "RegenerateParticle", {0, 1.f, 0});
-  auto* rp = Particles(regen, {0.4f, 1.f, 0.5f, 0.9f}, {0.3f, 1.f, 0.4f, 0.f}, 50);
+  auto* rp = Particles(regen, {0.9f, 1.f, 0.9f, 0.9f}, {0.3f, 0.95f, 0.45f, 0.f}, 50);
   rp->looping = true;
   rp->rateOverTime = 20;
   rp->shapeRadius = 0.5f;
   rp->gravityModifier = -0.15f;
-  rp->additive = true;
   regen->SetActive(false);
   hm->regenerateHealthParticle = regen;
   rig.health = hm;
@@ -525,7 +560,8 @@ CombatantRig AttachCombatantRig(GameObject& root, Color bodyColor, bool isHuman)
   fr->shape = SpriteShape::Ring;
   fr->billboard = false;
   fr->size = {12.f, 12.f};
-  fr->color = {0.3f, 1.f, 0.4f, 0.35f};
+  fr->texture = RangeTexture();
+  fr->color = isHuman ? range_colors::PlayerNormal : range_colors::BotNormal;
   wc->fieldOfView = fov;
   wc->applyFieldOfViewColor = [fr](Color c) { fr->color = c; };
   GameObject* aim = Child(rt, &root, "CannonInterface");

@@ -37,6 +37,14 @@ constexpr const char* FrostBurst = "Combat/Effects/FrostBurst";
 constexpr const char* StingerBlast = "Combat/Effects/StingerBlast";
 }  // namespace combat_paths
 
+// How a combatant's throwing range is drawn: calm, and while a rival stands in it. Light on the
+// green floor; the red of a threat is strong enough not to turn brown over it.
+namespace range_colors {
+inline const engine::Color PlayerNormal{1.f, 1.f, 1.f, 0.8f};
+inline const engine::Color BotNormal{1.f, 1.f, 1.f, 0.45f};
+inline const engine::Color Danger{1.f, 0.22f, 0.16f, 0.95f};
+}  // namespace range_colors
+
 // Registers every combat template (idempotent).
 void RegisterCombatTemplates();
 

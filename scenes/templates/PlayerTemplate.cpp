@@ -227,6 +227,8 @@ PlayerController* BuildPlayer(Runtime& rt, Vec3 at) {
   range->defaultTargetAnchor = &defaultTarget->transform();
   range->defaultTargetPos = defaultTarget->transform().position();
   if (auto* ring = rig.weapon->fieldOfView.get()) range->spriteRenderer = ring->GetComponent<SpriteRenderer>();
+  range->playerNormal = range_colors::PlayerNormal;
+  range->playerDanger = range_colors::Danger;
   range->onBoardingLevel = onBoardingLevel;
   range->playerController = pc;
   Ref<CannonInterface> aimRef(cannon);

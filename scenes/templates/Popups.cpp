@@ -36,7 +36,7 @@ using BaseArchitecture::Variables::DBInt;
 namespace {
 
 const Color kCream{1.f, 0.95f, 0.8f, 1.f};
-const Color kShade{0.05f, 0.07f, 0.12f, 0.55f};
+const Color kShade{0.05f, 0.07f, 0.12f, 0.68f};
 const Color kPanel{0.11f, 0.14f, 0.22f, 0.96f};
 const Color kOrange{0.98f, 0.55f, 0.16f, 1.f};
 const Color kGreen{0.27f, 0.78f, 0.38f, 1.f};
@@ -285,6 +285,13 @@ GameObject* GamePlayHud(Runtime& rt) {
   gameplay->onPlayerFireBtnStatus = assets.Get<BaseArchitecture::Events::GameEventWithBool>("Events/onPlayerFireBtnStatus");
   gameplay->onBoardingLevel = assets.Get<DBInt>("PersistedVariables/onBoardingLevel");
   Image* fire = RoundButton(rt, "FireButton", p, {1, 0}, {-215, 235}, 260, kRed);
+  // While no bomb is in hand the button hides; a dim slot under it keeps its place and says why.
+  Image* slot = Icon(rt, "FireSlot", p, "circle", {1, 0}, {-215, 235}, {260, 260}, {0.05f, 0.07f, 0.12f, 0.45f});
+  GetRect(&slot->gameObject())->pivot = {0.5f, 0.5f};
+  slot->transform().SetSiblingIndex(fire->transform().GetSiblingIndex());
+  Icon(rt, "Rim", &slot->transform(), "ring", {0.5f, 0.5f}, {0, 0}, {262, 262}, {1, 1, 1, 0.35f});
+  Icon(rt, "Bomb", &slot->transform(), "bomb", {0.5f, 0.5f}, {0, 16}, {130, 130}, {1, 1, 1, 0.35f});
+  Label(rt, "Caption", &slot->transform(), "NO BOMB", 30, {0.5f, 0.f}, {0, 56}, {220, 44}, {1, 1, 1, 0.8f});
   Icon(rt, "Bomb", &fire->transform(), "bomb", {0.5f, 0.5f}, {0, 12}, {150, 150});
   Label(rt, "Caption", &fire->transform(), "FIRE", 40, {0.5f, 0.f}, {0, 52}, {200, 50}, Color::White());
   auto* fireButton = fire->gameObject().AddComponent<Button>();
