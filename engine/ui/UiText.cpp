@@ -31,6 +31,7 @@ struct FontSet {
   // bytes, which therefore live as long as the process.
   std::vector<unsigned char> regularTtf, boldTtf;
   bool read = false;
+  int firstConfig = 0;  // where our faces start in the atlas's font list
 };
 FontSet& fonts() {
   static FontSet f;
@@ -70,17 +71,28 @@ ImFont* AddFace(ImGuiIO& io, std::vector<unsigned char>& ttf, const char* file, 
   io.Fonts->ConfigData.back().FontDataOwnedByAtlas = false;
   return font;
 }
+
+// A context made after another one went can sit at the same address: the faces are only ours if
+// the atlas still lists them.
+bool Current(const FontSet& f) {
+  ImGuiContext* ctx = engine::imgui::Context();
+  if (f.ctx != ctx || f.regular.empty()) return false;
+  ImGui::SetCurrentContext(ctx);
+  const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  return atlas->ConfigData.Size > f.firstConfig && atlas->ConfigData[f.firstConfig].DstFont == f.regular[0].second;
+}
 }  // namespace
 
 void Fonts::Load() {
   auto& f = fonts();
+  if (Current(f)) return;
   ImGuiContext* ctx = engine::imgui::Context();
-  if (f.ctx == ctx && !f.regular.empty()) return;
   ImGui::SetCurrentContext(ctx);
   f.ctx = ctx;
   f.regular.clear();
   f.bold.clear();
   ImGuiIO& io = ImGui::GetIO();
+  f.firstConfig = io.Fonts->ConfigData.Size;
   if (f.ranges.empty()) {
     ImFontGlyphRangesBuilder b;
     b.AddRanges(io.Fonts->GetGlyphRangesDefault());
@@ -113,7 +125,7 @@ void Fonts::Load() {
 
 ImFont* Fonts::Pick(float px, bool bold) {
   auto& f = fonts();
-  if (f.ctx != engine::imgui::Context() || f.regular.empty()) Load();
+  if (!Current(f)) Load();
   auto& v = bold ? f.bold : f.regular;
   // Prefer the smallest face at least as large (downscaling stays crisp), else the largest.
   for (auto& [s, font] : v)
@@ -121,7 +133,7 @@ ImFont* Fonts::Pick(float px, bool bold) {
   return v.back().second;
 }
 
-bool Fonts::loaded() { return !fonts().regular.empty() && fonts().ctx == engine::imgui::Context(); }
+bool Fonts::loaded() { return Current(fonts()); }
 bool Fonts::usingFallback() { return fonts().fallback; }
 
 // --- rich text -----------------------------------------------------------------------------------
