@@ -24,7 +24,9 @@ void ProjectileArc::UpdateArc(float speed, float distance, float gravity, float 
   for (size_t i = 0; i < pts.size(); ++i) lineRenderer->SetPosition(i, Vec3(0, pts[i].y, pts[i].x));
   Vec3 flat(direction.x, 0, direction.z);
   if (glm::length(flat) > 1e-5f) transform().SetRotation(math::LookRotation(glm::normalize(flat), math::Up()));
-  lineRenderer->SetColor(valid ? initialColor : errorColor);
+  const Color c = valid ? initialColor : errorColor;
+  lineRenderer->startColor = c;
+  lineRenderer->endColor = Color(c.r, c.g, c.b, c.a * endAlpha);
   const bool shown = !shownWhen || shownWhen();
   if (lineRenderer->enabled() != shown) lineRenderer->SetEnabled(shown);
 }

@@ -19,6 +19,8 @@ class ProjectileArc : public engine::Component {
   // When set, the line is drawn only while this says so (a bot shows its arc while it takes aim);
   // the path is solved either way.
   std::function<bool()> shownWhen;
+  // The line's far end carries this share of its colour's alpha (a fading tail when below 1).
+  float endAlpha = 1.f;
 
   void Awake() override;
   void UpdateArc(float speed, float distance, float gravity, float angle, engine::Vec3 direction, bool valid);

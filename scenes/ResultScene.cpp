@@ -39,7 +39,8 @@ class NextMatch : public Component {
   float shownAt_ = 0;
 };
 
-Text* AddText(Runtime& rt, Transform* parent, Vec2 pos, Vec2 size, const std::string& s, float fontSize, Color c) {
+Text* AddText(Runtime& rt, Transform* parent, Vec2 pos, Vec2 size, const std::string& s, float fontSize, Color c,
+              bool outline = false) {
   GameObject* go = CreateUiObject(rt, "Text", parent);
   GetRect(go)->Place({0.5f, 0.5f}, pos, size);
   GetRect(go)->pivot = {0.5f, 0.5f};
@@ -49,7 +50,25 @@ Text* AddText(Runtime& rt, Transform* parent, Vec2 pos, Vec2 size, const std::st
   t->color = c;
   t->alignment = TextAnchor::MiddleCenter;
   t->bold = true;
+  if (outline) {
+    auto* o = go->AddComponent<Outline>();
+    o->effectColor = {0, 0, 0, 0.6f};
+    o->effectDistance = {2, -2};
+  }
   return t;
+}
+
+Image* AddImage(Runtime& rt, Transform* parent, const char* name, Vec2 pos, Vec2 size, Color c, const char* sprite = nullptr,
+                float radius = 0) {
+  GameObject* go = CreateUiObject(rt, name, parent);
+  GetRect(go)->Place({0.5f, 0.5f}, pos, size);
+  GetRect(go)->pivot = {0.5f, 0.5f};
+  auto* img = go->AddComponent<Image>();
+  img->color = c;
+  img->cornerRadius = radius;
+  if (sprite) img->SetSprite(sprite);
+  img->raycastTarget = false;
+  return img;
 }
 
 void Build(Runtime& rt) {
@@ -58,31 +77,37 @@ void Build(Runtime& rt) {
   cam->SetTag("MainCamera");
   auto* c = cam->AddComponent<Camera>();
   c->clearFlags = CameraClear::SolidColor;
-  c->backgroundColor = {0.10f, 0.12f, 0.22f, 1};
+  // The match's sky blue, so the screen after a match belongs to the same bright game.
+  c->backgroundColor = {0.32f, 0.58f, 0.9f, 1};
 
   int rank = rt.assets().Get<BaseArchitecture::Variables::Int>("Variables/playerRank")->GetValue();
   int level = rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/currentLevel")->GetValue();
   bool won = rank >= 1 && rank <= 3;
+  const Color gold{1.f, 0.8f, 0.22f, 1}, coral{1.f, 0.47f, 0.36f, 1};
 
   GameObject* root = CreateUiObject(rt, "Canvas");
   auto* canvas = root->AddComponent<Canvas>();
   canvas->referenceResolution = {1280, 720};
   canvas->matchWidthOrHeight = 0.5f;
   Transform* R = &root->transform();
-  GameObject* card = CreateUiObject(rt, "Card", R);
-  GetRect(card)->Place({0.5f, 0.5f}, {0, 0}, {760, 420});
-  GetRect(card)->pivot = {0.5f, 0.5f};
-  auto* img = card->AddComponent<Image>();
-  img->color = {0.08f, 0.09f, 0.16f, 0.92f};
-  img->cornerRadius = 28;
+  AddImage(rt, R, "CardShadow", {0, -8}, {760, 480}, {0, 0, 0, 0.25f}, nullptr, 36);
+  Image* card = AddImage(rt, R, "Card", {0, 0}, {760, 480}, {0.11f, 0.14f, 0.22f, 0.97f}, nullptr, 36);
   Transform* C = &card->transform();
-  AddText(rt, C, {0, 130}, {700, 80}, rank <= 0 ? "Match over" : won ? "Level complete!" : "Knocked out", 56,
-          won ? Color(1.f, 0.82f, 0.25f) : Color(1.f, 0.45f, 0.35f));
-  AddText(rt, C, {0, 40}, {700, 70}, rank > 0 ? fmt::format("You finished #{}", rank) : "No result", 44, Color::White());
-  AddText(rt, C, {0, -40}, {700, 50}, fmt::format("Next: level {}", level), 30, {0.75f, 0.85f, 1.f, 1});
-  AddText(rt, C, {0, -130}, {700, 80},
+  AddText(rt, C, {0, 170}, {700, 80}, rank <= 0 ? "Match over" : won ? "Level complete!" : "Knocked out", 56,
+          won ? gold : coral, true);
+  if (rank > 0) {
+    // The place as a medal: gold for a finish in the top three.
+    Image* medal = AddImage(rt, C, "Medal", {0, 50}, {150, 150}, won ? gold : Color{0.45f, 0.52f, 0.68f, 1}, "circle");
+    AddImage(rt, &medal->transform(), "Rim", {0, 0}, {150, 150}, {1, 1, 1, 0.45f}, "ring");
+    AddText(rt, &medal->transform(), {0, 2}, {150, 100}, fmt::format("#{}", rank), 64, Color::White(), true);
+    AddText(rt, C, {0, -60}, {700, 50}, fmt::format("You finished #{}", rank), 34, Color::White());
+  } else {
+    AddText(rt, C, {0, 40}, {700, 70}, "No result", 44, Color::White());
+  }
+  AddText(rt, C, {0, -115}, {700, 44}, fmt::format("Next: level {}", level), 30, {0.75f, 0.85f, 1.f, 1});
+  AddText(rt, C, {0, -185}, {700, 70},
           "Rewards and the menu are not built yet.\nTap, click or press Enter for the next match.", 22,
-          {0.7f, 0.72f, 0.8f, 1});
+          {0.7f, 0.74f, 0.84f, 1});
   auto* next = root->AddComponent<NextMatch>();
   // A demo (or a window nobody sits at) keeps playing by itself.
   next->autoContinueAfter = Application::isHeadless ? 3.f : 0.f;

@@ -129,6 +129,7 @@ GameObject* NpcBot(Runtime& rt) {
   // cursor still sits on an old target, maybe across the arena, so the arc stays hidden.
   if (auto* arc = rig.weapon ? rig.weapon->projectileArc : nullptr) {
     Ref<DetectPlayers> aim(dp);
+    arc->endAlpha = 0.15f;  // a warning that points the way, not a line across the arena
     arc->shownWhen = [aim] {
       auto* d = aim.get();
       return d && d->Aiming();
@@ -154,7 +155,7 @@ GameObject* Statue(Runtime& rt) {
   guard->enemySpeed = PreferenceHandler::EnemySpeed.Get();
   guard->EnemyHanlderSound = Sound(rt, "StatueTurn");
 
-  // The view: a flat red cone on the ground in front of the statue, and its volume.
+  // The view: a flat cone on the ground in front of the statue, and its volume.
   constexpr float kLength = 12.f, kHalfAngle = 26.f;
   const float radius = kLength * std::tan(kHalfAngle * 3.14159265f / 180.f);
   GameObject* fov = rt.CreateObject("FOV", &go->transform());
@@ -176,8 +177,8 @@ GameObject* Statue(Runtime& rt) {
   cone->transform().SetLocalEulerAngles({-90, 0, 0});
   cone->transform().SetLocalScale({1, 1, 0.02f});
   Material m;
-  m.color = {1.f, 0.15f, 0.1f, 1.f};
-  m.opacity = 0.32f;
+  m.color = {1.f, 0.95f, 0.7f, 1.f};  // a pale beam of the statue's gaze inside the red outline
+  m.opacity = 0.3f;
   m.unlit = true;
   m.blend = BlendMode::Transparent;
   auto* mr = cone->AddComponent<MeshRenderer>(MeshShape::Cone(radius, kLength), m);
@@ -185,9 +186,10 @@ GameObject* Statue(Runtime& rt) {
   GameObject* edge = rt.CreateObject("ViewEdge", &fov->transform());
   auto* lr = edge->AddComponent<LineRenderer>();
   lr->useWorldSpace = false;
-  lr->startWidth = lr->endWidth = 0.08f;
-  lr->startColor = lr->endColor = Color{1.f, 0.3f, 0.2f, 0.9f};
-  lr->SetPositions({{-radius, 0.08f, kLength}, {0, 0.08f, 0}, {radius, 0.08f, kLength}});
+  // A bold closed outline: the fill alone turns a muddy brown over the green floor.
+  lr->startWidth = lr->endWidth = 0.16f;
+  lr->startColor = lr->endColor = Color{1.f, 0.2f, 0.12f, 0.95f};
+  lr->SetPositions({{0, 0.08f, 0}, {-radius, 0.08f, kLength}, {radius, 0.08f, kLength}, {0, 0.08f, 0}});
   fov->SetActive(false);  // the guard starts with the match
   guard->FOV = fov;
 

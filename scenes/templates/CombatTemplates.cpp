@@ -252,11 +252,13 @@ GameObject* Explosion(Runtime& rt) {
   GameObject* go = Effect(rt, "Explosion", 2.f);
   // Blended, not added: added orange turns lime over the green floor.
   auto* fire = Particles(go, {1.f, 0.8f, 0.3f, 1.f}, {0.95f, 0.28f, 0.06f, 0.f}, 31);
+  // Big, slow puffs that swell: a cartoon fireball rather than a spray of sparks.
   fire->bursts = {{0.f, 70}};
   fire->duration = 0.6f;
-  fire->startSpeed = {2.f, 6.f};
-  fire->startLifetime = {0.4f, 0.9f};
-  fire->startSize = {0.3f, 0.7f};
+  fire->startSpeed = {1.5f, 4.5f};
+  fire->startLifetime = {0.35f, 0.8f};
+  fire->startSize = {0.5f, 1.1f};
+  fire->endSizeMultiplier = 1.6f;
   fire->shape = EmitShape::Hemisphere;
   fire->shapeRadius = 0.3f;
   fire->drag = 2.f;
@@ -342,17 +344,17 @@ GameObject* Pad(Runtime& rt, const char* name, BombTypes kind, Color bombColor, 
   pad->BombSpawn = Sound(rt, "Pickup", 1.3f);
   pad->detectBomb = go->AddComponent<SphereCollider>(0.8f, true);
   pad->detectBomb->SetCenter({0, 0.6f, 0});
-  // A light plate tinted by its kind with a deeper socket: an empty pad still reads as a pad of
-  // that kind, not as a hole in the floor.
+  // A stone plate with a socket tinted by its kind: an empty pad still reads as a pad of that
+  // kind, not as a hole in the floor, and stays quieter than a full one.
   auto mix = [&](float toWhite, float shade) {
     return Color((glow.r + (1.f - glow.r) * toWhite) * shade, (glow.g + (1.f - glow.g) * toWhite) * shade,
                  (glow.b + (1.f - glow.b) * toWhite) * shade, 1.f);
   };
   GameObject* base = Child(rt, go, "PadBase", {0, 0.03f, 0});
-  auto* b = Mesh(base, MeshShape::Cylinder(0.6f, 0.06f), mix(0.55f, 0.95f));
+  auto* b = Mesh(base, MeshShape::Cylinder(0.6f, 0.06f), {0.74f, 0.75f, 0.74f});
   b->castShadows = false;
   GameObject* socket = Child(rt, base, "Socket", {0, 0.02f, 0});
-  auto* sk = Mesh(socket, MeshShape::Cylinder(0.38f, 0.05f), mix(0.15f, 0.62f));
+  auto* sk = Mesh(socket, MeshShape::Cylinder(0.38f, 0.05f), mix(0.25f, 0.75f));
   sk->castShadows = false;
   GameObject* mesh = Child(rt, go, "BombMesh", {0, 0.8f, 0});
   auto* m = Mesh(mesh, MeshShape::Sphere(0.28f), bombColor);

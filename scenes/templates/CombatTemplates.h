@@ -41,7 +41,7 @@ constexpr const char* StingerBlast = "Combat/Effects/StingerBlast";
 // green floor; the red of a threat is strong enough not to turn brown over it.
 namespace range_colors {
 inline const engine::Color PlayerNormal{1.f, 1.f, 1.f, 0.8f};
-inline const engine::Color BotNormal{1.f, 1.f, 1.f, 0.45f};
+inline const engine::Color BotNormal{1.f, 1.f, 1.f, 0.28f};
 inline const engine::Color Danger{1.f, 0.22f, 0.16f, 0.95f};
 }  // namespace range_colors
 

@@ -314,8 +314,9 @@ GameObject* GamePlayHud(Runtime& rt) {
   });
 
   // Remaining players, top centre under the timer.
-  Image* alive = Panel(rt, "AlivePlayers", p, {0.5f, 1}, {0, -150}, {440, 60}, kShade, 30);
-  ui->alivePlayers = Label(rt, "Text", &alive->transform(), "", 32, {0.5f, 0.5f}, {0, 0}, {430, 56}, Color::White());
+  // Sized for a phone, where the canvas shrinks to about a third.
+  Image* alive = Panel(rt, "AlivePlayers", p, {0.5f, 1}, {0, -152}, {480, 64}, kShade, 32);
+  ui->alivePlayers = Label(rt, "Text", &alive->transform(), "", 36, {0.5f, 0.5f}, {0, 0}, {470, 60}, Color::White());
   play->SetActive(false);
 
   // Level badge, top left; the level and bot counts under it.
@@ -328,9 +329,9 @@ GameObject* GamePlayHud(Runtime& rt) {
   ui->currentLevelText->alignment = TextAnchor::MiddleRight;
   Image* counts = Panel(rt, "Counts", r, {0, 1}, {36, -158}, {270, 56}, kShade, 28);
   GetRect(&counts->gameObject())->pivot = {0, 1};
-  ui->showCurrentLevel = Label(rt, "L", &counts->transform(), "L : 1", 30, {0, 0.5f}, {28, 0}, {130, 44}, Color::White());
+  ui->showCurrentLevel = Label(rt, "L", &counts->transform(), "L : 1", 34, {0, 0.5f}, {28, 0}, {130, 44}, Color::White());
   ui->showCurrentLevel->alignment = TextAnchor::MiddleLeft;
-  ui->showTotalPlayers = Label(rt, "P", &counts->transform(), "P : 0", 30, {1, 0.5f}, {-28, 0}, {130, 44}, Color::White());
+  ui->showTotalPlayers = Label(rt, "P", &counts->transform(), "P : 0", 34, {1, 0.5f}, {-28, 0}, {130, 44}, Color::White());
   ui->showTotalPlayers->alignment = TextAnchor::MiddleRight;
 
   // Match timer, top centre.

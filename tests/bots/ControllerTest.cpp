@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "bombs/BombExecution.h"
+#include "bombs/ProjectileArc.h"
+#include "bombs/WeaponController.h"
+#include "engine/render/LineRenderer.h"
 #include "bots/FieldOfView.h"
 #include "bots/FieldView.h"
 #include "engine/core/Log.h"
@@ -233,6 +236,34 @@ TEST_F(BotTest, AnArmedBotThatSeesThePlayerThrowsAfterItsAimingDelayAndDecidesAn
   EXPECT_FALSE(b->isMoveTowardsPlayer);
   EXPECT_NE(b->myAiBrain->state(), AiStates::Firing);  // half a second later it decided anew
   EXPECT_FALSE(b->myWeaponController->fireActive);
+}
+
+TEST_F(BotTest, AnArmedBotDrawsItsArcOnlyWhileTakingAimAtThePlayer) {
+  auto* human = Combatant("Player", {0, 0, 5}, true);
+  gm->playerTransform = &human->transform();
+  auto* b = Bot({0, 0, 0});
+  Values(b, 0, 0, 100, 0, 0);
+  rt.RunFrames(2);
+  Arm(b);
+  auto* line = b->myWeaponController->projectileArc->lineRenderer;
+  rt.RunFrames(1, 0.01f);
+  EXPECT_FALSE(line->enabled()) << "armed, no target yet";
+  bool shownBeforeThrow = false;
+  float t0 = rt.time().time;
+  while (b->throwsMade == 0 && rt.time().time - t0 < 3.f) {
+    Run(0.02f);
+    if (line->enabled() && line->isActiveAndEnabled()) shownBeforeThrow = true;
+  }
+  ASSERT_GT(b->throwsMade, 0) << "no throw";
+  EXPECT_TRUE(shownBeforeThrow);
+  EXPECT_LT(line->endColor.a, line->startColor.a);  // the tail fades
+
+  // Armed again later, the old target is no reason to draw an arc.
+  human->transform().SetPosition({0, 0, 40});
+  Run(2.f);
+  Arm(b);
+  Run(0.1f);
+  EXPECT_FALSE(line->enabled());
 }
 
 TEST_F(BotTest, ABotWithNoBombsChecksThePlayerAndGivesUpAtOnce) {
