@@ -1,5 +1,6 @@
 #include "bots/BotHandler.h"
 
+#include "abilities/BotAbilitiesSO.h"
 #include "bots/NPCBrain.h"
 #include "bots/NPCMovement.h"
 #include "bots/NpcController.h"
@@ -21,6 +22,10 @@ void BotHandler::SpawnNPCs() {
     return;
   }
   SpawnBots(env->BotSpawnPoint());
+  if (!botAbilitiesSo) return;
+  std::vector<NpcController*> npcs;
+  for (auto& b : spawnedBots) npcs.push_back(dynamic_cast<NpcController*>(b.get()));
+  botAbilitiesSo->ApplyAbilityOnBots(npcs);
 }
 
 void BotHandler::SpawnBots(const std::vector<engine::Transform*>& spawnPoints) {

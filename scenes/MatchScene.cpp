@@ -1,5 +1,7 @@
 #include "scenes/MatchScene.h"
 
+#include "abilities/AbilitiesManager.h"
+#include "abilities/BotAbilitiesSO.h"
 #include "architecture/db/DBInt.h"
 #include "architecture/events/GameEvent.h"
 #include "architecture/variables/Int.h"
@@ -28,11 +30,13 @@
 #include "input/TouchControls.h"
 #include "scenes/PlatformSystems.h"
 #include "scenes/arena/Arena.h"
+#include "scenes/templates/AbilityTemplates.h"
 #include "scenes/templates/CombatTemplates.h"
 #include "combatants/PlayerController.h"
 #include "input/SprintButton.h"
 #include "scenes/templates/PlayerTemplate.h"
 #include "scenes/templates/Popups.h"
+#include "progression/PlayerInventoryManager.h"
 
 namespace scenes {
 using namespace engine;
@@ -64,6 +68,7 @@ void BuildMatchScene(Runtime& rt) {
   EnsurePlatformSystems(rt);
   if (!SoundManager::Instance) SoundManager::Create(rt);
   RegisterCombatTemplates();
+  RegisterAbilityTemplates();
   RegisterPopupTemplates();
 
   auto& assets = rt.assets();
@@ -114,6 +119,10 @@ void BuildMatchScene(Runtime& rt) {
     // The HUD's stick, look pad and jump button drive the same locomotion as the keys.
     if (auto* touch = hud->GetComponentInChildren<TouchControls>(true)) touch->Bind(*playerGo);
   }
+  // The profile's ability goes onto the human when the match starts.
+  auto* abilities = rt.CreateObject("AbilitiesManager")->AddComponent<AbilitiesManager>();
+  abilities->player = playerGo;
+  abilities->playerInventoryManager = assets.Get<PlayerInventoryManager>("StartingProfile");
   gm->CacheCamera = rt.FindWithTag("MainCamera");
 
   GameObject* botsGo = rt.CreateObject("BotHandler");
@@ -121,6 +130,8 @@ void BuildMatchScene(Runtime& rt) {
   bots->levelData = levelData;
   bots->currentLevel = currentLevel;
   bots->environmentHandler = env;
+  bots->botAbilitiesSo = assets.Get<BotAbilitiesSO>(BotAbilitiesSO::kPath);
+  bots->botAbilitiesSo->SetAbilitiesData();  // the matchmaking lobby takes this call over once it exists
   gm->botHandler = bots;
   AddTuningPanel(rt, bots);  // testers open it with F2
 

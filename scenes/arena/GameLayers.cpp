@@ -14,6 +14,8 @@ void NameGameLayers() {
   Layers::SetName(layers::Bomb, "Bomb");
   Layers::SetName(layers::Pickup, "Pickup");
   Layers::SetName(layers::Volume, "Volume");
+  Layers::SetName(layers::Shield, "Shield");
+  Layers::SetName(layers::Magnet, "Magnet");
   Layers::SetName(layers::BotDetection, "BotDetection");
 }
 
@@ -24,6 +26,11 @@ void ConfigureLayerCollisions(engine::PhysicsWorld& world) {
   for (int l : {layers::Pickup, layers::Volume})
     for (int other : {layers::Ground, layers::Prop, layers::Pickup, layers::Volume})
       world.IgnoreLayerCollision(l, other, true);
+  // A shield must not block anyone's way, and a magnet looks for nothing but pickups.
+  for (int other = 0; other < 32; ++other) {
+    if (other != layers::Bomb) world.IgnoreLayerCollision(layers::Shield, other, true);
+    if (other != layers::Pickup) world.IgnoreLayerCollision(layers::Magnet, other, true);
+  }
 }
 
 }  // namespace scenes

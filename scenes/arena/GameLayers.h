@@ -18,6 +18,8 @@ constexpr int Prop = 9;         // walls, obstacles and props
 constexpr int Bomb = 10;        // thrown bombs
 constexpr int Pickup = 11;      // bomb pads and healing kits
 constexpr int Volume = 12;      // statue views, ranges and zones
+constexpr int Shield = 13;      // deflect-ability shields: only bombs and bullets meet them
+constexpr int Magnet = 14;      // bomb magnets: only pickups meet them
 constexpr int BotDetection = 30;
 }  // namespace layers
 

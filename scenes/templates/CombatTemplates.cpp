@@ -27,6 +27,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "bots/BotHandler.h"
+#include "bots/FieldView.h"
 #include "match/GameManager.h"
 #include "scenes/arena/GameLayers.h"
 
@@ -565,7 +566,12 @@ CombatantRig AttachCombatantRig(GameObject& root, Color bodyColor, bool isHuman)
   fr->texture = RangeTexture();
   fr->color = isHuman ? range_colors::PlayerNormal : range_colors::BotNormal;
   wc->fieldOfView = fov;
-  wc->applyFieldOfViewColor = [fr](Color c) { fr->color = c; };
+  // The range's own colours are kept too, so the next recolour returns to the new normal colour.
+  wc->applyFieldOfViewColor = [fr, view = Ref<GameObject>(fov)](Color c) {
+    fr->color = c;
+    if (GameObject* v = view.get())
+      if (auto* fv = v->GetComponent<FieldView>()) fv->ApplyColors(c);
+  };
   GameObject* aim = Child(rt, &root, "CannonInterface");
   auto* ci = aim->AddComponent<BotCannonInterface>();
   ci->weapon = wc;

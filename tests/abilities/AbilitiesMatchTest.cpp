@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "abilities/Abilities.h"
+#include "abilities/BotAbilitiesSO.h"
+#include "abilities/DeflectBombs.h"
+#include "abilities/PullNearbyBombs.h"
+#include "architecture/db/DBInt.h"
+#include "bots/BotHandler.h"
+#include "combatants/Controller.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/storage/Prefs.h"
+#include "match/GameManager.h"
+#include "progression/PlayerInventoryManager.h"
+#include "scenes/MatchScene.h"
+#include "scenes/templates/BotsTemplates.h"
+#include "services/AnalyticsService.h"
+
+using namespace engine;
+
+namespace {
+
+bool Carries(IAbility* a, AbilityType type) {
+  switch (type) {
+    case AbilityType::MoreDamage: return dynamic_cast<MoreDamage*>(a);
+    case AbilityType::CarryMoreBombs: return dynamic_cast<CarryMoreBombs*>(a);
+    case AbilityType::DeflectBombs: return dynamic_cast<DeflectBombs*>(a);
+    case AbilityType::HealthRegenerate: return dynamic_cast<HealthRegenerate*>(a);
+    case AbilityType::MoreImpactRange: return dynamic_cast<MoreImpactRange*>(a);
+    case AbilityType::PullNearbyBombs: return dynamic_cast<PullNearbyBombs*>(a);
+    case AbilityType::None: return false;
+  }
+  return false;
+}
+
+// The level's ability draw reaches its first bots, and the profile's ability reaches the human.
+TEST(AbilitiesMatchTest, MatchSceneEquipsTheDrawnBotAbilitiesAndTheProfileAbility) {
+  ScopedPrefStore prefs;
+  GameManager::Instance.reset();
+  auto analytics = std::make_shared<services::MemoryAnalyticsService>();
+  services::SetAnalytics(analytics);
+  {
+    Runtime rt;
+    audio::AudioSystem::Options quiet;
+    quiet.openDevice = false;
+    rt.AddSystem<audio::AudioSystem>(quiet);
+    scenes::RegisterMatchScene(rt);
+    scenes::RegisterBotTemplates();
+    rt.random().Seed(5);
+    rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/currentLevel")->SetValue(8);
+    rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/onBoardingLevel")->SetValue(4);
+    rt.assets().Get<PlayerInventoryManager>("StartingProfile")->SetAbility(AbilityType::DeflectBombs);
+    rt.scenes().LoadSceneNow("Blastara");
+    rt.RunFrames(2);
+
+    GameManager* gm = GameManager::Instance.get();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_NE(gm->mainPlayer.get(), nullptr);
+    auto* shield = gm->mainPlayer->gameObject().GetComponentInChildren<Shield>();
+    ASSERT_NE(shield, nullptr);
+    EXPECT_TRUE(shield->IsShieldActive());
+    auto ids = analytics->DesignIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "Abilities:Equipped:DeflectBombs"), 1);
+
+    auto so = rt.assets().Get<BotAbilitiesSO>(BotAbilitiesSO::kPath);
+    ASSERT_EQ(so->GetBotsWithAbilityListCount(), 2);  // level 8 arms two bots
+    BotHandler* roster = gm->botHandler.get();
+    ASSERT_EQ(roster->BotCount(), 6);
+    for (int i = 0; i < roster->BotCount(); ++i) {
+      auto carried = roster->spawnedBots[size_t(i)]->gameObject().GetComponents<IAbility>();
+      if (i < 2) {
+        ASSERT_EQ(carried.size(), 1u) << "bot " << i;
+        EXPECT_TRUE(Carries(carried[0], so->GetAbilityValue(i))) << "bot " << i;
+      } else {
+        EXPECT_TRUE(carried.empty()) << "bot " << i;
+      }
+    }
+  }
+  services::SetAnalytics(nullptr);
+  GameManager::Instance.reset();
+}
+
+}  // namespace
