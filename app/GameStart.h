@@ -9,6 +9,8 @@ class Runtime;
 
 namespace app {
 
+inline constexpr const char* kOnboardingScene = "BlastaraOnBoarding";
+
 // The options that decide how a game session starts: --level, --skip-onboarding.
 void AddGameStartOptions(Options& o);
 // Applies them to the persisted state (before the first scene loads) and answers the scene to

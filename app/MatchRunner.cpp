@@ -159,7 +159,7 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
   }
   if (!autoplayer) std::printf("note: without --autoplay nobody steers the human combatant\n");
   // A first-time profile would play the onboarding, where the human only joins once it is done;
-  // the runner simulates matches, so it starts past it.
+  // the runner simulates matches, so it starts past it (whether the onboarding is built or not).
   if (!OnboardingDone(rt)) {
     std::printf("note: the onboarding is marked as done (as --skip-onboarding does): the runner plays whole matches\n");
     MarkOnboardingDone(rt);

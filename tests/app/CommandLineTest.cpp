@@ -151,6 +151,14 @@ TEST(CommandLine, StartsTheMatchAtThePersistedLevel) {
   RunResult bad = Launch("--headless --level 0");
   EXPECT_EQ(bad.status, 2);
   std::filesystem::remove_all(dir);
+
+  // A new profile, with no tutorial in this build, starts past it once and for all.
+  RunResult fresh = Launch("--headless --frames 3 --data-dir '" + dir.string() + "'");
+  ASSERT_EQ(fresh.status, 0) << fresh.err;
+  EXPECT_NE((fresh.out + fresh.err).find("starts past it"), std::string::npos) << fresh.out << fresh.err;
+  RunResult again = Launch("--headless --frames 3 --data-dir '" + dir.string() + "'");
+  EXPECT_EQ((again.out + again.err).find("starts past it"), std::string::npos) << again.out;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
