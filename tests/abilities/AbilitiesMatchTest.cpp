@@ -18,6 +18,7 @@
 #include "progression/PlayerInventoryManager.h"
 #include "scenes/MatchScene.h"
 #include "scenes/templates/BotsTemplates.h"
+#include "support/QuietMatch.h"
 #include "services/AnalyticsService.h"
 
 using namespace engine;
@@ -45,14 +46,7 @@ TEST(AbilitiesMatchTest, MatchSceneEquipsTheDrawnBotAbilitiesAndTheProfileAbilit
   services::SetAnalytics(analytics);
   {
     Runtime rt;
-    audio::AudioSystem::Options quiet;
-    quiet.openDevice = false;
-    rt.AddSystem<audio::AudioSystem>(quiet);
-    scenes::RegisterMatchScene(rt);
-    scenes::RegisterBotTemplates();
-    rt.random().Seed(5);
-    rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/currentLevel")->SetValue(8);
-    rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/onBoardingLevel")->SetValue(4);
+    testsupport::PrepareQuietMatch(rt, 8, 5);
     rt.assets().Get<PlayerInventoryManager>("StartingProfile")->SetAbility(AbilityType::DeflectBombs);
     rt.scenes().LoadSceneNow("Blastara");
     rt.RunFrames(2);

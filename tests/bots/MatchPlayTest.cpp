@@ -18,6 +18,7 @@
 #include "scenes/MatchScene.h"
 #include "scenes/arena/Arena.h"
 #include "scenes/templates/BotsTemplates.h"
+#include "support/QuietMatch.h"
 #include "scenes/templates/CombatTemplates.h"
 
 using namespace engine;
@@ -28,14 +29,7 @@ TEST(BotsInMatchTest, BotsPlayTheBlastaraScene) {
   ScopedPrefStore prefs;
   GameManager::Instance.reset();
   Runtime rt;
-  audio::AudioSystem::Options quiet;
-  quiet.openDevice = false;
-  rt.AddSystem<audio::AudioSystem>(quiet);
-  scenes::RegisterMatchScene(rt);
-  scenes::RegisterBotTemplates();
-  rt.random().Seed(3);
-  rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/currentLevel")->SetValue(6);
-  rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/onBoardingLevel")->SetValue(4);
+  testsupport::PrepareQuietMatch(rt, 6, 3);
   rt.scenes().LoadSceneNow("Blastara");
   rt.RunFrames(1);
   GameManager* gm = GameManager::Instance.get();
