@@ -26,6 +26,7 @@ void HealthBarFill::LateUpdate() {
   if (!sprite) sprite = GetComponent<SpriteRenderer>();
   if (!sprite) return;
   float f = std::clamp(fillAmount, 0.f, 1.f);
+  if (frameSprite && frameSprite->enabled() != (f > 0)) frameSprite->SetEnabled(f > 0);
   sprite->size = {width * f, height};
   sprite->color = color;
   // Left-anchored: shift the strip along the camera's right by the missing part, and a touch

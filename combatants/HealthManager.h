@@ -24,6 +24,8 @@ class HealthBarFill : public engine::Component {
   engine::Color color = engine::Color::White();
   float width = 120, height = 12;
   engine::SpriteRenderer* sprite = nullptr;
+  // The bar's frame: an empty frame over a fallen combatant says nothing, so it goes with the last point.
+  engine::SpriteRenderer* frameSprite = nullptr;
   void LateUpdate() override;
 };
 

@@ -4,6 +4,7 @@
 #include "abilities/BotAbilitiesSO.h"
 #include "architecture/db/DBInt.h"
 #include "architecture/events/GameEvent.h"
+#include "architecture/events/GameEventListener.h"
 #include "architecture/variables/Int.h"
 #include "audio/SoundManager.h"
 #include "bombs/BombData.h"
@@ -33,6 +34,7 @@
 #include "scenes/templates/AbilityTemplates.h"
 #include "scenes/templates/CombatTemplates.h"
 #include "combatants/PlayerController.h"
+#include "combatants/SprintBooster.h"
 #include "input/SprintButton.h"
 #include "scenes/templates/PlayerTemplate.h"
 #include "scenes/templates/Popups.h"
@@ -113,7 +115,17 @@ void BuildMatchScene(Runtime& rt) {
   GameObject* playerGo = Templates::Instantiate(kPlayerTemplate, Placement{playerStart + Vec3(0, 0.05f, 0), Quat(1, 0, 0, 0)});
   if (auto* player = playerGo ? playerGo->GetComponent<PlayerController>() : nullptr) {
     AttachPlayerCamera(rt, *player, onGameStart);  // the arena overview until the match starts
-    BuildSprintButton(rt, &hud->transform(), player, assets.Get<DBInt>("PersistedVariables/onBoardingLevel"));
+    SpeedBooster* sprint =
+        BuildSprintButton(rt, &hud->transform(), player, assets.Get<DBInt>("PersistedVariables/onBoardingLevel"));
+    // Seen with the other controls once play starts; the booster itself runs on meanwhile.
+    auto* sprintLook = sprint->gameObject().AddComponent<ui::CanvasGroup>();
+    sprintLook->alpha = 0;
+    auto* showSprint = sprint->gameObject().AddComponent<BaseArchitecture::Events::GameEventListener>();
+    showSprint->GameEvent = onGameStart;
+    Ref<ui::CanvasGroup> look(sprintLook);
+    showSprint->OnGameEventEvent.AddListener([look] {
+      if (auto* g = look.get()) g->alpha = 1;
+    });
     gm->mainPlayer = player;
     gm->playerTransform = &playerGo->transform();
     // The HUD's stick, look pad and jump button drive the same locomotion as the keys.

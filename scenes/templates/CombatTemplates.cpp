@@ -524,6 +524,7 @@ CombatantRig AttachCombatantRig(GameObject& root, Color bodyColor, bool isHuman)
   fls->shape = SpriteShape::Square;
   auto* bf = fill->AddComponent<HealthBarFill>();
   bf->sprite = fls;
+  bf->frameSprite = fs;
   hm->HealthFillImage = bf;
   hm->HealthBarContainer = &frame->transform();
   hm->healthBar = bar;

@@ -8,6 +8,7 @@
 #include "combatants/InteractionHandler.h"
 #include "engine/core/Time.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "tests/combat/CombatFixture.h"
 
 using namespace engine;
@@ -102,6 +103,18 @@ TEST_F(CombatTest, HealingAndRegenerationCapAtFullAndTweenTheBar) {
   Run(0.6f);
   EXPECT_NEAR(glm::length(hm->HealthBarContainer->localPosition() - rest), 0.f, 1e-4);
   EXPECT_NEAR(hm->HealthFillImage->fillAmount, 0.65f, 1e-4);
+
+  // The frame goes with the last point and returns with a heal.
+  auto* frame = hm->HealthFillImage->frameSprite;
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->enabled());
+  hm->ApplyDamage(100, nullptr);
+  Run(1.f);
+  EXPECT_FALSE(frame->enabled());
+  hm->PlayerHealth = 0;
+  hm->HealPlayer(50);
+  Run(1.f);
+  EXPECT_TRUE(frame->enabled());
 }
 
 TEST_F(CombatTest, SecondIceHitRestartsTheWholeFreeze) {
