@@ -110,6 +110,8 @@ GameObject* Effect(Runtime& rt, const char* name, float life) {
 
 // --- thrown bombs ----------------------------------------------------------------------------
 
+const Color kStingerPurple{0.48f, 0.25f, 0.77f, 1.f};
+
 template <class T>
 T* BombBody(Runtime& rt, GameObject* go, Color color, float blastRadius) {
   go->SetLayer(layers::Bomb);
@@ -185,13 +187,14 @@ GameObject* StingerBomb(Runtime& rt) {
   bomb->BombChasingSound = Sound(rt, "StingerHum");
   GameObject* mesh = Child(rt, go, "StingerMesh");
   bomb->bombMesh = &mesh->transform();
-  auto* body = Mesh(mesh, MeshShape::Sphere(0.25f), {0.95f, 0.75f, 0.1f});
+  // Purple with a yellow band, as its icon on the HUD and the new-bomb card draws it.
+  auto* body = Mesh(mesh, MeshShape::Sphere(0.25f), kStingerPurple);
   body->material.smoothness = 0.6f;
-  auto* band = Mesh(mesh, MeshShape::Torus(0.22f, 0.05f), {0.1f, 0.1f, 0.1f});
+  auto* band = Mesh(mesh, MeshShape::Torus(0.22f, 0.05f), {1.f, 0.82f, 0.25f});
   (void)band;
   GameObject* stinger = Child(rt, mesh, "Sting", {0, -0.3f, 0});
   stinger->transform().SetLocalEulerAngles({180, 0, 0});
-  Mesh(stinger, MeshShape::Cone(0.08f, 0.2f), {0.15f, 0.1f, 0.1f});
+  Mesh(stinger, MeshShape::Cone(0.08f, 0.2f), {0.16f, 0.1f, 0.25f});
 
   GameObject* dir = Child(rt, mesh, "DirectionalSmoke", {0, -0.2f, 0});
   auto* d = Particles(dir, {0.5f, 0.5f, 0.5f, 0.6f}, {0.7f, 0.7f, 0.7f, 0.f}, 23);
@@ -480,7 +483,7 @@ void RegisterCombatTemplates() {
     return Pad(rt, "IcePad", BombTypes::Ice, {0.55f, 0.85f, 1.f}, {0.4f, 0.8f, 1.f, 0.8f});
   });
   Templates::Register(combat_paths::StingerPad, [](Runtime& rt) {
-    return Pad(rt, "StingerPad", BombTypes::Stinger, {0.95f, 0.75f, 0.1f}, {1.f, 0.9f, 0.2f, 0.8f});
+    return Pad(rt, "StingerPad", BombTypes::Stinger, kStingerPurple, {1.f, 0.9f, 0.2f, 0.8f});
   });
   Templates::Register(combat_paths::HealingKit, HealingKitTemplate);
   Templates::Register(combat_paths::HealingSerum, HealingSerum);
@@ -551,7 +554,7 @@ CombatantRig AttachCombatantRig(GameObject& root, Color bodyColor, bool isHuman)
   wc->firePoint = &firePoint->transform();
   GameObject* hand = Child(rt, &root, "Hand", {0.45f, 1.2f, 0.15f});
   wc->anim = &hand->transform();
-  const Color handColors[3] = {{0.08f, 0.08f, 0.1f}, {0.95f, 0.75f, 0.1f}, {0.55f, 0.85f, 1.f}};
+  const Color handColors[3] = {{0.08f, 0.08f, 0.1f}, kStingerPurple, {0.55f, 0.85f, 1.f}};
   for (int i = 0; i < 3; ++i) {
     GameObject* m = Child(rt, hand, "BombInHand");
     Mesh(m, MeshShape::Sphere(0.18f), handColors[i]);

@@ -7,9 +7,13 @@
 #include "architecture/events/GameEventListener.h"
 #include "architecture/events/GameEventWithParam.h"
 #include "audio/SoundMetaData.h"
+#include "bombs/BombTypes.h"
+#include "bombs/WeaponController.h"
+#include "combatants/Controller.h"
 #include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Runtime.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
@@ -20,6 +24,7 @@
 #include "input/TouchControls.h"
 #include "match/BombsInfoGraphics.h"
 #include "match/CountDownHandler.h"
+#include "match/GameManager.h"
 #include "match/GameTimer.h"
 #include "match/GameplayHandler.h"
 #include "match/LevelData.h"
@@ -213,6 +218,43 @@ class FadeInOnEnable : public Component {
   }
 };
 
+// The fire button wears the icon of the bomb in hand. The hand is armed just after the button is
+// raised, so the kind is read a frame later.
+class FireKindIcon : public Component {
+ public:
+  std::shared_ptr<BaseArchitecture::Events::GameEventWithBool> status;
+  Image* icon = nullptr;
+
+  void OnEnable() override {
+    if (subscribed_ || !status) return;
+    status->Handler.Subscribe(BaseArchitecture::Events::EventHandler<void(bool)>::Bind(this, &FireKindIcon::OnStatus));
+    subscribed_ = true;
+  }
+  void OnDisable() override {
+    if (!subscribed_) return;
+    status->Handler.Unsubscribe(BaseArchitecture::Events::EventHandler<void(bool)>::Bind(this, &FireKindIcon::OnStatus));
+    subscribed_ = false;
+  }
+
+ private:
+  void OnStatus(bool shown) {
+    if (shown) StartCoroutine(Refresh());
+  }
+  Routine Refresh() {
+    co_await NextFrame{};
+    GameManager* gm = GameManager::Instance.get();
+    Controller* player = gm ? gm->mainPlayer.get() : nullptr;
+    WeaponController* weapon = player ? player->myWeaponController : nullptr;
+    if (!weapon || !icon) co_return;
+    switch (weapon->playerFireType()) {
+      case BombTypes::Ice: icon->SetSprite("bomb_ice"); break;
+      case BombTypes::Stinger: icon->SetSprite("bomb_stinger"); break;
+      default: icon->SetSprite("bomb"); break;
+    }
+  }
+  bool subscribed_ = false;
+};
+
 Image* RoundButton(Runtime& rt, const std::string& name, Transform* parent, Vec2 anchor, Vec2 pos, float size, Color c) {
   // Placed by its centre.
   Image* shadow = Icon(rt, name + "Shadow", parent, "circle", anchor, pos + Vec2(0, -8), {size, size}, {0, 0, 0, 0.3f});
@@ -292,11 +334,14 @@ GameObject* GamePlayHud(Runtime& rt) {
   Icon(rt, "Rim", &slot->transform(), "ring", {0.5f, 0.5f}, {0, 0}, {262, 262}, {1, 1, 1, 0.35f});
   Icon(rt, "Bomb", &slot->transform(), "bomb", {0.5f, 0.5f}, {0, 16}, {130, 130}, {1, 1, 1, 0.35f});
   Label(rt, "Caption", &slot->transform(), "NO BOMB", 30, {0.5f, 0.f}, {0, 56}, {220, 44}, {1, 1, 1, 0.8f});
-  Icon(rt, "Bomb", &fire->transform(), "bomb", {0.5f, 0.5f}, {0, 12}, {150, 150});
+  Image* fireIcon = Icon(rt, "Bomb", &fire->transform(), "bomb", {0.5f, 0.5f}, {0, 12}, {150, 150});
   Label(rt, "Caption", &fire->transform(), "FIRE", 40, {0.5f, 0.f}, {0, 52}, {200, 50}, Color::White());
   auto* fireButton = fire->gameObject().AddComponent<Button>();
   fireButton->targetGraphic = fire;
   gameplay->fireButton = fireButton;
+  auto* kindIcon = play->AddComponent<FireKindIcon>();
+  kindIcon->status = gameplay->onPlayerFireBtnStatus;
+  kindIcon->icon = fireIcon;
 
   Image* jump = RoundButton(rt, "JumpButton", p, {1, 0}, {-445, 120}, 150, {0.2f, 0.56f, 0.95f, 1});
   Icon(rt, "Arrow", &jump->transform(), "arrow", {0.5f, 0.5f}, {0, 14}, {80, 80})->transform().SetLocalEulerAngles({0, 0, 90});
