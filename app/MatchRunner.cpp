@@ -22,6 +22,7 @@
 #include "match/GameManager.h"
 #include "match/LevelData.h"
 #include "match/MatchStats.h"
+#include "scenes/SceneRegistry.h"
 
 namespace app {
 namespace {
@@ -83,7 +84,22 @@ struct MatchResult {
 
 json NullOr(const std::string& s) { return s.empty() ? json(nullptr) : json(s); }
 
-MatchResult PlayOne(engine::Runtime& rt, uint64_t seed, AutoPlayer* autoplayer) {
+MatchResult PlayIn(engine::Runtime& rt, uint64_t seed, AutoPlayer* autoplayer);
+
+// The match in a runtime of its own when the runner has a setup, else in the shared one.
+MatchResult PlayOne(engine::Runtime& shared, uint64_t seed, AutoPlayer* autoplayer, const MatchWorldSetup& fresh) {
+  if (!fresh) return PlayIn(shared, seed, autoplayer);
+  engine::Runtime::Options ro;
+  ro.seed = seed;
+  engine::Runtime rt(ro);
+  scenes::RegisterAll(rt);
+  AutoPlayer* own = fresh(rt);
+  MatchResult r = PlayIn(rt, seed, own);
+  r.rssMB = 0;  // measured by the caller once this runtime is gone
+  return r;
+}
+
+MatchResult PlayIn(engine::Runtime& rt, uint64_t seed, AutoPlayer* autoplayer) {
   MatchResult r;
   auto level = rt.assets().Get<DBInt>("PersistedVariables/currentLevel");
   int levelBefore = level->GetValue();
@@ -152,7 +168,7 @@ void PrepareMatchRunner(const ParsedOptions& opt) {
   }
 }
 
-int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autoplayer) {
+int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autoplayer, const MatchWorldSetup& fresh) {
   if (!rt.scenes().Has("Blastara")) {
     std::fprintf(stderr, "the match scene is not registered\n");
     return 1;
@@ -180,7 +196,7 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
       int top3 = 0;
       for (int i = 0; i < perLevel; ++i) {
         level->SetValue(l);
-        MatchResult r = PlayOne(rt, seed++, autoplayer);
+        MatchResult r = PlayOne(rt, seed++, autoplayer, fresh);
         if (r.stuck) std::printf("  stuck: seed %llu, level %d\n", (unsigned long long)(seed - 1), l);
         top3 += !r.stuck && r.rank >= 1 && r.rank <= 3;
       }
@@ -214,7 +230,11 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
   heap.reserve(size_t(n));
   for (int i = 0; i < n; ++i) {
     uint64_t seed = seed0 + uint64_t(i);
-    MatchResult r = PlayOne(rt, seed, autoplayer);
+    MatchResult r = PlayOne(rt, seed, autoplayer, fresh);
+    if (r.rssMB == 0) {
+      r.rssMB = Round1(ResidentMB());
+      r.heapMB = std::round(HeapInUseMB() * 100) / 100;
+    }
     frames += r.frames;
     game += r.gameSeconds;
     rankSum += r.rank;

@@ -107,14 +107,22 @@ int Run(int argc, char** argv) {
     }
   }
   engine::Application::isHeadless = headless;
-  if (headless) rt.AddSystem<engine::HeadlessSystem>(map);
-  services::Install(rt, {opt.Get("ads"), opt.Has("offline"), /*interactive=*/!headless});
-
-  AutoPlayer* autoplayer = nullptr;
-  if (opt.Has("autoplay"))
-    autoplayer = rt.AddSystem<AutoPlayer>(std::stof(opt.Get("autoplay-skill", "0.5")), ro.seed);
-  scenes::EnsurePlatformSystems(rt);
-  if (app::WantsMatchRunner(opt)) return app::RunMatches(rt, opt, autoplayer);
+  // The systems every runtime of the game gets, after its window (if any): input without a
+  // window, services, the autoplayer, the platform systems.
+  auto install = [&](engine::Runtime& r, bool withoutWindow) -> AutoPlayer* {
+    if (withoutWindow) r.AddSystem<engine::HeadlessSystem>(map);
+    services::Install(r, {opt.Get("ads"), opt.Has("offline"), /*interactive=*/!withoutWindow});
+    AutoPlayer* ap = nullptr;
+    if (opt.Has("autoplay")) ap = r.AddSystem<AutoPlayer>(std::stof(opt.Get("autoplay-skill", "0.5")), ro.seed);
+    scenes::EnsurePlatformSystems(r);
+    return ap;
+  };
+  AutoPlayer* autoplayer = install(rt, headless);
+  if (app::WantsMatchRunner(opt)) {
+    app::MatchWorldSetup fresh;
+    if (headless) fresh = [&](engine::Runtime& r) { return install(r, true); };
+    return app::RunMatches(rt, opt, autoplayer, fresh);
+  }
   if (!scene.empty()) rt.scenes().LoadSceneNow(scene);
 
   const int target = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;

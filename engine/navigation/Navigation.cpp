@@ -119,11 +119,6 @@ struct NavigationSystem::Impl {
   NavMeshBuildSettings settings;
   double buildMs = 0;
   int polys = 0;
-  // The last mesh built, by what it was built from: every load of the same arena gets it back
-  // without running the build again.
-  uint64_t cachedKey = 0;
-  std::vector<unsigned char> cachedData;
-  int cachedPolys = 0;
   std::vector<NavMeshAgent*> agents;
 
   Impl() {
@@ -345,6 +340,18 @@ size_t NavigationSystem::agentCount() const { return impl_->agents.size(); }
 void NavigationSystem::Clear() { impl_->Free(); }
 
 namespace {
+// The last mesh built in this process, by what it was built from: every load of the same arena
+// (in this runtime or a later one) gets it back without running the build again.
+struct BuiltMesh {
+  uint64_t key = 0;
+  std::vector<unsigned char> data;
+  int polys = 0;
+};
+BuiltMesh& LastBuilt() {
+  static BuiltMesh m;
+  return m;
+}
+
 uint64_t BuildKey(const NavMeshGeometry& g, const NavMeshBuildSettings& s) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a over the inputs' bytes
   auto mix = [&h](const void* p, size_t n) {
@@ -386,8 +393,9 @@ bool NavigationSystem::Build(const NavMeshGeometry& g, const NavMeshBuildSetting
     }
 
   const uint64_t key = BuildKey(g, s);
-  if (!im.cachedData.empty() && key == im.cachedKey) {
-    if (!im.Adopt(im.cachedData, im.cachedPolys)) return false;
+  BuiltMesh& last = LastBuilt();
+  if (!last.data.empty() && key == last.key) {
+    if (!im.Adopt(last.data, last.polys)) return false;
     im.buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     return true;
   }
@@ -487,9 +495,7 @@ bool NavigationSystem::Build(const NavMeshGeometry& g, const NavMeshBuildSetting
   std::vector<unsigned char> built(data, data + size);
   dtFree(data);
   if (!im.Adopt(built, sc.pmesh->npolys)) return false;
-  im.cachedKey = key;
-  im.cachedData = std::move(built);
-  im.cachedPolys = sc.pmesh->npolys;
+  last = {key, std::move(built), sc.pmesh->npolys};
   im.buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   return true;
 }

@@ -19,11 +19,11 @@ int Run(const std::string& args) {
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
-nlohmann::json Simulate(const fs::path& dir, const std::string& name) {
+nlohmann::json Simulate(const fs::path& dir, const std::string& name, const std::string& matches = "--matches 1 --seed 11 --level 1") {
   fs::path out = dir / name;
   // A fresh profile, onboarding not done: the runner still plays the human in a whole match.
-  int status = Run("--headless --autoplay --matches 1 --seed 11 --level 1 --data-dir '" +
-                   (dir / (name + ".data")).string() + "' --json '" + out.string() + "'");
+  int status = Run("--headless --autoplay " + matches + " --data-dir '" + (dir / (name + ".data")).string() +
+                   "' --json '" + out.string() + "'");
   EXPECT_EQ(status, 0);
   std::ifstream in(out);
   return nlohmann::json::parse(in, nullptr, false);
@@ -54,6 +54,16 @@ TEST(MatchRunner, AHeadlessMatchPlaysToItsEndTheSameWayTwice) {
   }
   EXPECT_EQ(a["matches"], b["matches"]);
   EXPECT_GT(a["summary"]["gameSecondsPerWallSecond"].get<double>(), 0);
+
+  // The second match of a run replays alone from its seed and level: nothing of the first match
+  // carries over but the profile.
+  nlohmann::json run = Simulate(dir, "run.json", "--matches 2 --seed 21 --level 1");
+  ASSERT_TRUE(run.is_object());
+  ASSERT_EQ(run["matches"].size(), 2u);
+  const auto& second = run["matches"][1];
+  nlohmann::json alone = Simulate(dir, "alone.json", "--matches 1 --seed 22 --level " + second["level"].dump());
+  ASSERT_TRUE(alone.is_object());
+  EXPECT_EQ(alone["matches"][0], second);
   fs::remove_all(dir);
 }
 
