@@ -14,6 +14,7 @@
 #include "input/AutoPlayer.h"
 #include "progression/CurrencyAnimationHandler.h"
 #include "progression/GameEndHandler.h"
+#include "progression/GameEndUiAnimation.h"
 #include "progression/PlayerInventoryManager.h"
 #include "scenes/PlatformSystems.h"
 #include "services/MediationAdsManager.h"
@@ -75,7 +76,7 @@ Button* AddButton(Runtime& rt, Transform* parent, const char* name, Vec2 pos, Ve
     Image* disc = AddImage(rt, &bg->transform(), "AdBadge", {-size.x / 2 + size.y * 0.55f, 0}, {size.y * 0.62f, size.y * 0.62f},
                            Color::White(), "circle");
     AddImage(rt, &disc->transform(), "Play", {3, 0}, {size.y * 0.36f, size.y * 0.36f}, c, icon);
-    textX = size.y * 0.5f;
+    textX = size.y * 0.42f;
   }
   AddText(rt, &bg->transform(), "Text", {textX, 0}, {size.x - 30, size.y}, caption, size.y * (icon ? 0.36f : 0.4f), Color::White());
   return b;
@@ -190,8 +191,10 @@ void Build(Runtime& rt) {
   GameObject* failed = &AddText(rt, &banner->transform(), "Failed", {0, 0}, {620, 100}, "DEFEATED", 66, Color::White())->gameObject();
 
   // The reward card: medal on the left, the two currencies on the right.
-  AddImage(rt, R, "CardShadow", {0, -18}, {760, 290}, {0, 0, 0, 0.22f}, nullptr, 40);
-  Image* card = AddImage(rt, R, "RewardContainer", {0, -10}, {760, 290}, {0.1f, 0.14f, 0.26f, 0.93f}, nullptr, 40);
+  GameObject* container = Node(rt, "RewardContainer", R, {0.5f, 0.5f}, {0, -10}, {760, 290});
+  AddImage(rt, &container->transform(), "CardShadow", {0, -8}, {760, 290}, {0, 0, 0, 0.22f}, nullptr, 40);
+  Image* card = AddImage(rt, &container->transform(), "Card", {0, 0}, {760, 290}, {0.1f, 0.14f, 0.26f, 0.93f}, nullptr, 40);
+  card->gameObject().AddComponent<RectMask2D>();  // labels slide in from the card's edges
   Transform* C = &card->transform();
   Image* medal = AddImage(rt, C, "Rank", {-230, 0}, {160, 160}, Color::White());
   Text* medalNumber = AddText(rt, &medal->transform(), "Number", {0, -14}, {100, 90}, "1", 64, {0.35f, 0.22f, 0.05f, 1}, false);
@@ -266,6 +269,22 @@ void Build(Runtime& rt) {
   h->Type = CurrencyAnimationType::Original;
   // Nobody presses a button in an autoplay demo: take the reward and play on.
   if (rt.GetSystem<AutoPlayer>()) h->autoHomeAfter = 4;
+  auto* entrance = container->AddComponent<GameEndUiAnimation>();
+  entrance->rewardContainer = container;
+  entrance->coinLabel = GetRect(&coinsRow.label->gameObject());
+  entrance->gemLabel = GetRect(&gemsRow.label->gameObject());
+  entrance->coinAmount = GetRect(&coinsRow.amount->gameObject());
+  entrance->gemAmount = GetRect(&gemsRow.amount->gameObject());
+  entrance->coinIcon = &coinsRow.icon->gameObject();
+  entrance->gemIcon = &gemsRow.icon->gameObject();
+  entrance->buttonsParent = GetRect(buttons);
+  entrance->labelStartX = -420;
+  entrance->labelEndX = 60;
+  entrance->amountStartX = 520;
+  entrance->amountEndX = 330;
+  entrance->buttonsStartY = -560;
+  entrance->buttonsEndY = -245;
+
   // The "no medal" words stand in the medal's place on a failure.
   noMedal->gameObject().SetActive(!RewardForRank(h->playerRank ? h->playerRank->Value : 0).victory);
 }

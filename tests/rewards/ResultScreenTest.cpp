@@ -2,6 +2,7 @@
 
 #include "engine/ui/Ui.h"
 #include "frontend/Toast.h"
+#include "progression/GameEndUiAnimation.h"
 #include "services/AdService.h"
 #include "services/LocalAdNetwork.h"
 #include "services/ServicesSystem.h"
@@ -198,5 +199,32 @@ TEST_P(RewardedAdEnding, PaysDoubleOnlyWhenWatchedAndAClosedOneGivesTheButtonsBa
   }
 }
 INSTANTIATE_TEST_SUITE_P(Watched, RewardedAdEnding, ::testing::Bool());
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultTest, CardBouncesInThenItsRowsThenTheButtons) {
+  GameEndHandler* h = Show(1);
+  auto* a = rt.FindObjectOfType<GameEndUiAnimation>();
+  ASSERT_NE(a, nullptr);
+  engine::GameObject* card = a->rewardContainer.get();
+  EXPECT_LT(card->transform().localScale().x, 0.9f);
+  EXPECT_FALSE(h->buttonsParent->activeSelf());
+  EXPECT_FALSE(a->coinLabel->gameObject().activeSelf());
+  rt.RunFrames(21);  // 0.25 s bounce + 0.1 s pause
+  EXPECT_FLOAT_EQ(card->transform().localScale().x, a->containerEndScale);
+  EXPECT_TRUE(a->coinLabel->gameObject().activeSelf());
+  EXPECT_TRUE(h->buttonsParent->activeSelf());
+  EXPECT_FLOAT_EQ(a->buttonsParent->anchoredPosition.y, a->buttonsStartY);
+  rt.RunFrames(48);  // the six steps take 0.8 s
+  EXPECT_FLOAT_EQ(a->coinLabel->anchoredPosition.x, a->labelEndX);
+  EXPECT_FLOAT_EQ(a->gemAmount->anchoredPosition.x, a->amountEndX);
+  EXPECT_FLOAT_EQ(a->gemIcon->transform().localScale().x, 1.f);
+  EXPECT_FLOAT_EQ(a->buttonsParent->anchoredPosition.y, a->buttonsStartY);  // half a second's rest
+  rt.RunFrames(62);
+  EXPECT_TRUE(a->finished());
+  EXPECT_FLOAT_EQ(a->buttonsParent->anchoredPosition.y, a->buttonsEndY);
+}
 
 }  // namespace
