@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "architecture/events/GameEventWithParam.h"
 #include "audio/SoundManager.h"
@@ -126,6 +127,15 @@ Routine CurrencyAnimationHandler::FlyIn(size_t s, Vec2 spawn, Vec2 target, int a
     case CurrencyAnimationType::AnimateTextOnly:
       co_await AnimateTextOnly(s, amount, placement, isDeduction);
       break;
+    case CurrencyAnimationType::CircularBounce:
+      co_await CircularBounce(s, spawn, target, amount, placement, isDeduction);
+      break;
+    case CurrencyAnimationType::SequentialFadeScale:
+      co_await SequentialFadeScale(s, spawn, target, amount, placement, isDeduction);
+      break;
+    case CurrencyAnimationType::BounceShake:
+      co_await BounceShake(s, spawn, target, amount, placement, isDeduction);
+      break;
     default:  // every other value plays the original
       co_await Original(s, spawn, target, amount, placement, isDeduction);
       break;
@@ -148,8 +158,6 @@ Routine CurrencyAnimationHandler::Original(size_t s, Vec2 spawn, Vec2 target, in
   Place(set, spawn, target, isDeduction);
   const int share = amount / n;
   Ref<CurrencyAnimationHandler> self(this);
-  GameObject* pile = set.pileOfCurrency.get();
-  Ref<GameObject> pileRef(pile);
   for (int i = 0; i < n; ++i) {
     GameObject* icon = icons[size_t(i)];
     auto* r = icon->GetComponent<ui::RectTransform>();
@@ -169,12 +177,7 @@ Routine CurrencyAnimationHandler::Original(size_t s, Vec2 spawn, Vec2 target, in
       if (auto* h = self.get()) h->UpdateCurrencyCount(h->currencySettingsList[s], signedPart, placement);
     });
     seq.Append(tween::DOScale(icon->transform(), 0.f, 0.5f).SetEase(isDeduction ? Ease::OutQuad : Ease::OutBack));
-    seq.AppendCallback([self, pileRef, i] {
-      auto* h = self.get();
-      GameObject* p = pileRef.get();
-      if (!h || !p) return;
-      if (auto* st = StateOf(p)) h->ResetSingleCurrencyPosition(*p, i, *st);
-    });
+    seq.AppendCallback(ResetLater(s, i));
   }
   PulseCounter(set, 1.1f, 0.1f, 10, Ease::InOutSine, 0.2f);
   co_await WaitForSeconds{totalTime + flight + 0.5f};
@@ -203,3 +206,145 @@ Routine CurrencyAnimationHandler::AnimateTextOnly(size_t s, int amount, Currency
   }
   co_await WaitForSeconds{0.1f + (isDeduction ? 0.4f : 0.2f)};
 }
+
+std::function<void()> CurrencyAnimationHandler::ResetLater(size_t s, int i) {
+  Ref<CurrencyAnimationHandler> self(this);
+  Ref<GameObject> pile(currencySettingsList[s].pileOfCurrency.get());
+  return [self, pile, i] {
+    auto* h = self.get();
+    GameObject* p = pile.get();
+    if (!h || !p) return;
+    if (auto* st = StateOf(p)) h->ResetSingleCurrencyPosition(*p, i, *st);
+  };
+}
+
+namespace {
+// The icon's size on screen, for offsets measured in icons.
+float ScreenHeight(const ui::RectTransform& r) {
+  Vec2 lo, hi;
+  r.ScreenBounds(lo, hi);
+  return std::max(1.f, hi.y - lo.y);
+}
+std::function<void()> Sound(Ref<CurrencyAnimationHandler> self, size_t s);
+}  // namespace
+
+Routine CurrencyAnimationHandler::CircularBounce(size_t s, Vec2 spawn, Vec2 target, int amount,
+                                                 CurrencyPlacement placement, bool isDeduction) {
+  CurrencySettings& set = currencySettingsList[s];
+  std::vector<GameObject*> icons = Icons(set);
+  const float D = isDeduction ? 0.4f : 1.f;
+  Place(set, spawn, target, isDeduction);
+  Ref<CurrencyAnimationHandler> self(this);
+  const float count = float(std::max<size_t>(1, icons.size()));
+  for (size_t i = 0; i < icons.size(); ++i) {
+    GameObject* icon = icons[i];
+    auto* r = icon->GetComponent<ui::RectTransform>();
+    if (!r) continue;
+    const float start = float(i) / count;
+    Ref<ui::RectTransform> ref(r);
+    // A curve from the icon through a point two icons above it to the counter; the icon spins
+    // about its upright axis on the way.
+    auto from = std::make_shared<std::optional<Vec2>>();
+    tween::Tween flight = tween::Virtual(0, 1, D, [ref, from, target](float k) {
+      ui::RectTransform* rr = ref.get();
+      if (!rr) return;
+      if (!*from) *from = rr->ScreenPosition();
+      Vec2 p0 = **from, p1 = p0 - Vec2(0, 2 * ScreenHeight(*rr));
+      Vec2 c = 2.f * p1 - 0.5f * (p0 + target);
+      float u = 1 - k;
+      rr->SetScreenPosition(u * u * p0 + 2 * u * k * c + k * k * target);
+      Transform& t = rr->transform();
+      Vec3 sc = t.localScale();
+      t.SetLocalScale({sc.y * std::cos(6.2831853f * k), sc.y, sc.z});
+    });
+    flight.SetEase(Ease::Linear);
+    tween::Sequence seq = tween::NewSequence();
+    seq.SetLink(icon);
+    seq.Insert(start, tween::DOScale(icon->transform(), 1.2f, 0.2f).SetEase(Ease::OutBounce));
+    seq.Insert(start, flight);
+    seq.InsertCallback(start + 0.2f, Sound(self, s));
+    seq.Insert(start + D, tween::DOScale(icon->transform(), 0.f, 0.3f).SetEase(Ease::InBack));
+    seq.InsertCallback(start + D + 0.3f, ResetLater(s, int(i)));
+  }
+  PulseCounter(set, 1.2f, 0.2f, 5, Ease::OutBounce, 1.f);
+  co_await WaitForSeconds{D + 1.5f};
+  UpdateCurrencyCount(currencySettingsList[s], isDeduction ? -amount : amount, placement);
+}
+
+Routine CurrencyAnimationHandler::SequentialFadeScale(size_t s, Vec2 spawn, Vec2 target, int amount,
+                                                      CurrencyPlacement placement, bool isDeduction) {
+  CurrencySettings& set = currencySettingsList[s];
+  std::vector<GameObject*> icons = Icons(set);
+  const float D = isDeduction ? 0.4f : 1.f;
+  Place(set, spawn, target, isDeduction);
+  Ref<CurrencyAnimationHandler> self(this);
+  for (size_t i = 0; i < icons.size(); ++i) {
+    GameObject* icon = icons[i];
+    auto* r = icon->GetComponent<ui::RectTransform>();
+    auto* g = icon->GetComponent<ui::Graphic>();
+    if (!r || !g) continue;
+    g->color.a = 0;
+    icon->transform().SetLocalScale(Vec3(0));
+    const float start = 0.5f + 0.1f * float(i);
+    tween::Sequence seq = tween::NewSequence();
+    seq.SetLink(icon);
+    seq.Insert(start, ui::DOFade(*g, 1, 0.3f).SetEase(Ease::InOutSine));
+    seq.Insert(start, tween::DOScale(icon->transform(), 1.f, 0.3f).SetEase(Ease::InOutSine));
+    seq.InsertCallback(start + 0.3f, Sound(self, s));
+    seq.Insert(start + 0.3f, ui::DOMove(*r, target, D).SetEase(Ease::InOutSine));
+    seq.Insert(start + 0.3f + D, ui::DOFade(*g, 0, 0.3f));
+    seq.Insert(start + 0.3f + D, tween::DOScale(icon->transform(), 0.f, 0.3f));
+    seq.InsertCallback(start + 0.6f + D, ResetLater(s, int(i)));
+    // Each arrival nudges the counter again.
+    seq.InsertCallback(start + D + 0.1f, [self, s] {
+      auto* h = self.get();
+      if (!h) return;
+      CurrencySettings& cs = h->currencySettingsList[s];
+      if (ui::Text* c = cs.counter.get())
+        if (Transform* p = c->transform().parent(); p && p->childCount() > 0) tween::Tweens::Kill(&p->GetChild(0)->gameObject(), true);
+      h->PulseCounter(cs, 1.1f, 0.2f, 4, Ease::InOutSine, 0);
+    });
+  }
+  co_await WaitForSeconds{D + 2.f};
+  UpdateCurrencyCount(currencySettingsList[s], isDeduction ? -amount : amount, placement);
+}
+
+Routine CurrencyAnimationHandler::BounceShake(size_t s, Vec2 spawn, Vec2 target, int amount, CurrencyPlacement placement,
+                                              bool isDeduction) {
+  CurrencySettings& set = currencySettingsList[s];
+  std::vector<GameObject*> icons = Icons(set);
+  const float D = isDeduction ? 0.4f : 1.f;
+  Place(set, spawn, target, isDeduction);
+  Ref<CurrencyAnimationHandler> self(this);
+  const float count = float(std::max<size_t>(1, icons.size()));
+  for (size_t i = 0; i < icons.size(); ++i) {
+    GameObject* icon = icons[i];
+    auto* r = icon->GetComponent<ui::RectTransform>();
+    if (!r) continue;
+    const float start = float(i) / count, fly = start + 0.2f;
+    Transform& t = icon->transform();
+    tween::Sequence seq = tween::NewSequence();
+    seq.SetLink(icon);
+    seq.Insert(start, tween::DOScale(t, 1.2f, 0.2f).SetEase(Ease::OutBounce));
+    seq.InsertCallback(fly, Sound(self, s));
+    seq.Insert(fly, ui::DOMove(*r, target, D).SetEase(isDeduction ? Ease::InQuad : Ease::OutQuad));
+    // A wobble as it sets off, a tilt as it lands.
+    seq.Insert(fly, tween::DOLocalRotate(t, Vec3(0, 0, 10), 0.05f).SetLoops(4, LoopType::Yoyo));
+    seq.Insert(fly + D - 0.1f, tween::DOLocalRotate(t, Vec3(0, 0, 10), 0.1f));
+    seq.Insert(fly + D, tween::DOScale(t, 0.f, 0.3f).SetEase(Ease::InBack));
+    seq.InsertCallback(fly + D + 0.3f, ResetLater(s, int(i)));
+  }
+  PulseCounter(set, 1.15f, 0.1f, 6, Ease::InOutSine, 1.f);
+  if (amount >= 50)
+    if (GameObject* cam = runtime().FindWithTag("MainCamera")) tween::DOShakePosition(cam->transform(), 0.5f, 0.3f, 10, 90);
+  co_await WaitForSeconds{D + 1.5f};
+  UpdateCurrencyCount(currencySettingsList[s], isDeduction ? -amount : amount, placement);
+}
+
+namespace {
+std::function<void()> Sound(Ref<CurrencyAnimationHandler> self, size_t s) {
+  return [self, s] {
+    if (auto* h = self.get()) h->PlayCurrencySound(s);
+  };
+}
+}  // namespace

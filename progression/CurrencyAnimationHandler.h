@@ -2,6 +2,7 @@
 // The ceremony of a coin or gem change: a pile of icons bursts out and flies to the balance (or
 // from it, for a charge) and the counter ticks. This is also what applies the change to the
 // profile, so a balance moves when the icons arrive, not when the button is pressed.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,10 @@ class CurrencyAnimationHandler : public engine::Component {
   void UpdateCurrencyCount(CurrencySettings& settings, int amount, CurrencyPlacement placement);
   void ResetSingleCurrencyPosition(engine::GameObject& pile, int index, CurrencyInitialState& initialState);
 
+  void PlayCurrencySound(size_t settingsIndex) {
+    if (settingsIndex < currencySettingsList.size()) PlaySound(currencySettingsList[settingsIndex]);
+  }
+
   // Fly-ins still playing.
   int running() const { return running_; }
 
@@ -69,12 +74,20 @@ class CurrencyAnimationHandler : public engine::Component {
                         CurrencyPlacement placement, bool isDeduction, CurrencyAnimationType type);
   engine::Routine Original(size_t s, engine::Vec2 spawn, engine::Vec2 target, int amount, CurrencyPlacement placement,
                            bool isDeduction);
+  engine::Routine CircularBounce(size_t s, engine::Vec2 spawn, engine::Vec2 target, int amount, CurrencyPlacement placement,
+                                 bool isDeduction);
+  engine::Routine SequentialFadeScale(size_t s, engine::Vec2 spawn, engine::Vec2 target, int amount,
+                                      CurrencyPlacement placement, bool isDeduction);
+  engine::Routine BounceShake(size_t s, engine::Vec2 spawn, engine::Vec2 target, int amount, CurrencyPlacement placement,
+                              bool isDeduction);
   engine::Routine AnimateTextOnly(size_t s, int amount, CurrencyPlacement placement, bool isDeduction);
 
   // Places the pile (and the helpers) for one fly-in and shows it.
   void Place(CurrencySettings& s, engine::Vec2 spawn, engine::Vec2 target, bool isDeduction);
   void PulseCounter(CurrencySettings& s, float to, float duration, int loops, engine::tween::Ease ease, float delay);
   void PlaySound(const CurrencySettings& s);
+  // Puts icon i of settings s back once its flight is over.
+  std::function<void()> ResetLater(size_t s, int i);
   std::vector<engine::GameObject*> Icons(CurrencySettings& s) const;
 
   int running_ = 0;

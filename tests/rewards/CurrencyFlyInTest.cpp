@@ -62,13 +62,18 @@ TEST_F(FlyInTest, GrantsLandInSharesThatAddUpToTheAmount) {
     int icons, amount;
     std::vector<int> landed;
     float endsWithin;
+    float unchangedUntil;  // the balance holds until then (0: not checked)
   };
   const std::vector<Case> cases = {
-      {CurrencyAnimationType::Original, 20, 350, Repeat(19, 17, {27}), 1.45f},
-      {CurrencyAnimationType::Original, 20, 3, Repeat(3, 1), 1.45f},
-      {CurrencyAnimationType::AnimateTextOnly, 20, 5, Repeat(5, 1), 0.6f},
-      {CurrencyAnimationType::AnimateTextOnly, 20, 100, Repeat(11, 8, {12}), 1.6f},
-      {CurrencyAnimationType(42), 4, 10, Repeat(3, 2, {4}), 1.45f},  // unknown styles play the original
+      {CurrencyAnimationType::Original, 20, 350, Repeat(19, 17, {27}), 1.45f, 0.45f},
+      {CurrencyAnimationType::Original, 20, 3, Repeat(3, 1), 1.45f, 0.45f},
+      {CurrencyAnimationType::AnimateTextOnly, 20, 5, Repeat(5, 1), 0.6f, 0},
+      {CurrencyAnimationType::AnimateTextOnly, 20, 100, Repeat(11, 8, {12}), 1.6f, 0},
+      {CurrencyAnimationType(42), 4, 10, Repeat(3, 2, {4}), 1.45f, 0.45f},  // unknown styles play the original
+      // The other styles pay the whole amount at once, at the end.
+      {CurrencyAnimationType::CircularBounce, 12, 350, {350}, 2.55f, 2.45f},
+      {CurrencyAnimationType::SequentialFadeScale, 12, 350, {350}, 3.05f, 2.95f},
+      {CurrencyAnimationType::BounceShake, 12, 350, {350}, 2.55f, 2.45f},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -81,7 +86,13 @@ TEST_F(FlyInTest, GrantsLandInSharesThatAddUpToTheAmount) {
     h->AnimateCurrency(CurrencyType::Coins, {100, 100}, {600, 40}, c.amount, CurrencyPlacement::MatchReward, false, c.type);
     EXPECT_EQ(profile->GetCoins(), start);  // only reported so far
     EXPECT_EQ(h->running(), 1);
-    rt.RunFrames(int(c.endsWithin * 60) + 3);
+    int frames = 0;
+    if (c.unchangedUntil > 0) {
+      frames = int(c.unchangedUntil * 60);
+      rt.RunFrames(frames);
+      EXPECT_EQ(profile->GetCoins(), start);
+    }
+    rt.RunFrames(int(c.endsWithin * 60) + 3 - frames);
     EXPECT_EQ(h->running(), 0);
     EXPECT_EQ(landed, c.landed);
     EXPECT_EQ(profile->GetCoins(), start + c.amount);
@@ -101,6 +112,24 @@ TEST_F(FlyInTest, OriginalCreditsOnlyAsTheIconsArrive) {
   rt.RunFrames(12);
   EXPECT_GT(profile->GetCoins(), start);
   EXPECT_LT(profile->GetCoins(), start + 350);
+}
+
+TEST_F(FlyInTest, BounceShakeShakesTheCameraFromFifty) {
+  for (auto [amount, shakes] : {std::pair{50, true}, std::pair{49, false}}) {
+    SCOPED_TRACE(amount);
+    if (!rt.scenes().Has("Empty")) rt.scenes().Register("Empty", {[](engine::Runtime&) {}, {}});
+    rt.scenes().LoadSceneNow("Empty");
+    auto* h = Handler(6);
+    engine::GameObject* cam = rt.CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    h->AnimateCurrency(CurrencyType::Coins, {100, 100}, {600, 40}, amount, CurrencyPlacement::MatchReward, false,
+                       CurrencyAnimationType::BounceShake);
+    rt.RunFrames(6);
+    EXPECT_EQ(engine::tween::Tweens::IsTweening(cam), shakes);
+    rt.RunFrames(40);  // half a second
+    EXPECT_FALSE(engine::tween::Tweens::IsTweening(cam));
+    EXPECT_EQ(cam->transform().position(), engine::Vec3(0));
+  }
 }
 
 TEST_F(FlyInTest, ChargeNeverShowsANegativeBalance) {
