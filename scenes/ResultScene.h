@@ -4,7 +4,6 @@ class Runtime;
 }
 
 namespace scenes {
-// "WinFailScene" until the reward screen exists: the rank of the last match and a way on to the
-// next one.
+// "WinFailScene": the result of the last match and its reward.
 void RegisterResultScene(engine::Runtime& rt);
 }  // namespace scenes
