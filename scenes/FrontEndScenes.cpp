@@ -232,6 +232,8 @@ void MenuStage(Runtime& rt) {
   model->transform().SetLocalPosition({0, 0.07f, 0});
   model->transform().SetLocalEulerAngles({0, 200, 0});  // facing the camera, a little turned
   if (auto* anim = model->GetComponentInChildren<animation::Animator>()) anim->SetBool("Grounded", true);
+  // A slow look from side to side, so the menu does not feel frozen.
+  tween::DOLocalRotate(model->transform(), {0, 160, 0}, 3.f).SetLoops(-1, tween::LoopType::Yoyo).SetEase(tween::Ease::InOutSine);
 }
 
 void BuildMainMenu(Runtime& rt) {
@@ -293,7 +295,7 @@ GameObject* MainMenuPopup(Runtime& rt) {
   Ref<MainMenuHandler> self(menu);
 
   // Top left: the player's name, and the level under it.
-  Image* namePill = Panel(rt, "PlayerName", r, {0, 1}, {24, -24}, {380, 80}, kShade, 40);
+  Image* namePill = Panel(rt, "PlayerName", r, {0, 1}, {24, -24}, {340, 80}, kShade, 40);
   GetRect(&namePill->gameObject())->pivot = {0, 1};
   Image* avatar = Icon(rt, "Avatar", &namePill->transform(), "circle", {0, 0.5f}, {8, 0}, {64, 64}, kOrange);
   Icon(rt, "Star", &avatar->transform(), "star", {0.5f, 0.5f}, {0, 0}, {40, 40});
@@ -317,6 +319,21 @@ GameObject* MainMenuPopup(Runtime& rt) {
   caption->alignment = TextAnchor::MiddleLeft;
   menu->showLevel = Label(rt, "Number", &level->transform(), "1", 44, {1, 0.5f}, {-24, 2}, {100, 56}, kGold);
   menu->showLevel->alignment = TextAnchor::MiddleRight;
+
+  // The level stepper beside it.
+  GameObject* stepper = CreateUiObject(rt, "LevelStepper", r);
+  GetRect(stepper)->Stretch();
+  for (bool up : {false, true}) {
+    Button* b = PillButton(rt, up ? "LevelUp" : "LevelDown", &stepper->transform(), {0, 1}, {up ? 346.f : 276.f, -122}, {56, 56},
+                           kBlue);
+    GetRect(&b->gameObject())->pivot = {0, 1};
+    Icon(rt, "Arrow", &b->transform(), "arrow", {0.5f, 0.5f}, {0, 0}, {34, 34})
+        ->transform()
+        .SetLocalEulerAngles({0, 0, up ? 0.f : 180.f});
+    b->onClick.AddListener([self, up] {
+      if (auto* h = self.get()) h->IncLevel(up);
+    });
+  }
 
   // Top right: the balances.
   menu->coins = CurrencyPill(rt, menu, r, "Coins", "coin", {-24, -24}, CurrencyType::Coins);

@@ -19,6 +19,9 @@
 #include "scenes/FrontEndScenes.h"
 #include "scenes/PlatformSystems.h"
 #include "services/ServicesFixture.h"
+#include "support/QuietMatch.h"
+#include "match/GameplayHandler.h"
+#include "match/PauseHandler.h"
 
 using namespace engine;
 using BaseArchitecture::Events::GameEvent;
@@ -279,6 +282,39 @@ TEST_F(MainMenuTest, AComputerPlayerPressesPlayByItself) {
   EXPECT_EQ(matches, 0);
   rt.RunFrames(20, kDt);
   EXPECT_EQ(matches, 1);
+}
+
+// The whole loop through the real scenes: menu, Play, the match, its pause popup's "main menu",
+// and the menu again with its popup under the menu's own canvas.
+TEST(FrontEndFlow, MenuToMatchAndBackThroughThePausePopup) {
+  Runtime rt;
+  testsupport::PrepareQuietMatch(rt, 1, 7);
+  scenes::EnsurePlatformSystems(rt);
+  scenes::RegisterFrontEndScenes(rt);
+  rt.scenes().LoadSceneNow("MainMenu");
+  rt.RunFrames(3, kDt);
+  auto* menu = rt.FindObjectOfType<MainMenuHandler>();
+  ASSERT_NE(menu, nullptr);
+  PopupsManager::Instance->path = "NoPopupsHere/";  // no ability selection, whatever this build has
+  menu->Play();
+  PopupsManager::Instance->path = "Popups/";
+  rt.RunFrames(5, kDt);
+  ASSERT_EQ(rt.scenes().activeSceneName(), "Blastara");
+  auto* gameplay = rt.FindObjectOfType<GameplayHandler>(true);
+  ASSERT_NE(gameplay, nullptr);
+  gameplay->Pause();
+  rt.Step(kDt);
+  auto* pause = rt.FindObjectOfType<PauseHandler>();
+  ASSERT_NE(pause, nullptr);
+  pause->MainMenu();
+  rt.RunFrames(3, kDt);
+  ASSERT_EQ(rt.scenes().activeSceneName(), "MainMenu");
+  EXPECT_EQ(rt.FindObjectsOfType<MainMenuHandler>().size(), 1u);
+  menu = rt.FindObjectOfType<MainMenuHandler>();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(PopupsManager::Instance->canvas.get(), nullptr);
+  EXPECT_EQ(PopupsManager::Instance->canvas->gameObject().name(), "MainMenuCanvas");
+  EXPECT_EQ(menu->transform().parent(), &PopupsManager::Instance->canvas->transform());
 }
 
 }  // namespace
