@@ -35,7 +35,9 @@ std::string ApplyGameStart(engine::Runtime& rt, const ParsedOptions& opt) {
   auto level = rt.assets().Get<DBInt>("PersistedVariables/currentLevel");
   if (opt.Has("level")) level->SetValue(int(opt.GetInt("level", 1)));
   engine::Log::Infof("level {}", level->GetValue());
-  return rt.scenes().Has("Blastara") ? "Blastara" : "";
+  for (const char* first : {"Splash", "Blastara"})
+    if (rt.scenes().Has(first)) return first;
+  return "";
 }
 
 }  // namespace app

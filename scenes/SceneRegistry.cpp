@@ -1,6 +1,7 @@
 #include "scenes/SceneRegistry.h"
 
 #include "engine/core/Runtime.h"
+#include "scenes/FrontEndScenes.h"
 #include "scenes/MatchScene.h"
 #include "scenes/ResultScene.h"
 #include "scenes/demos/AdsDemo.h"
@@ -19,6 +20,7 @@ void RegisterAll(engine::Runtime& rt) {
   RegisterRenderDemo(rt);
   RegisterAdsDemo(rt);
   RegisterUiDemo(rt);
+  RegisterFrontEndScenes(rt);
   RegisterMatchScene(rt);
   RegisterResultScene(rt);
   RegisterPopupTemplates();

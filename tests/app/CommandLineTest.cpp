@@ -136,18 +136,19 @@ TEST_P(Screenshot, ShowsTheDemoSceneWithTheHeroBoxInTheMiddle) {
 INSTANTIATE_TEST_SUITE_P(Drivers, Screenshot, ::testing::Values(false, true),
                          [](const auto& i) { return i.param ? std::string("Xvfb") : std::string("Offscreen"); });
 
-// The game starts in the match at the persisted level; --level and --skip-onboarding write the
-// persisted state first, and a later start without them keeps it.
-TEST(CommandLine, StartsTheMatchAtThePersistedLevel) {
+// The game starts at the splash, with the persisted level; --level and --skip-onboarding write the
+// persisted state first, and a later start without them keeps it; --scene still picks the start.
+TEST(CommandLine, StartsAtTheSplashWithThePersistedLevel) {
   auto dir = std::filesystem::temp_directory_path() / ("blastara_start_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   RunResult first = Launch("--headless --frames 3 --data-dir '" + dir.string() + "' --level 5 --skip-onboarding");
   ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_NE(first.out.find("scene 'Blastara'"), std::string::npos) << first.out;
-  RunResult second = Launch("--headless --frames 3 --data-dir '" + dir.string() + "'");
+  EXPECT_NE(first.out.find("scene 'Splash'"), std::string::npos) << first.out;
+  RunResult second = Launch("--headless --frames 3 --scene Blastara --data-dir '" + dir.string() + "'");
   ASSERT_EQ(second.status, 0) << second.err;
   std::string log = second.out + second.err;
   EXPECT_NE(log.find("level 5"), std::string::npos) << log;
+  EXPECT_NE(second.out.find("scene 'Blastara'"), std::string::npos) << second.out;
   RunResult bad = Launch("--headless --level 0");
   EXPECT_EQ(bad.status, 2);
   std::filesystem::remove_all(dir);
