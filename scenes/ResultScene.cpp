@@ -160,7 +160,7 @@ void Build(Runtime& rt) {
   EnsurePlatformSystems(rt);
   if (!SoundManager::Instance) SoundManager::Create(rt);
   if (!MediationHandler::Instance) {
-    // The splash starts the ad service; until it exists, the first screen that offers ads does.
+    // The splash starts the ad service; a session that began elsewhere (--scene) starts it here.
     MediationAdsManager::Create(rt);
     rt.CreateObject("MediationConsent")->AddComponent<MediationConsent>();
   }
