@@ -561,7 +561,7 @@ bool NavigationSystem::CalculatePath(const Vec3& from, const Vec3& to, std::vect
   corners.clear();
   if (!Finite(from) || !Finite(to)) return false;
   auto& im = *impl_;
-  Vec3 a, b;
+  Vec3 a(0), b(0);
   dtPolyRef ra = im.Nearest(from, {2, 4, 2}, a), rb = im.Nearest(to, {2, 4, 2}, b);
   if (!ra || !rb) return false;
   dtPolyRef path[kMaxPath];

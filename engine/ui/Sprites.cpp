@@ -378,11 +378,11 @@ SpritePtr Sprites::Get(const std::string& name) {
       return s;
     }
   if (c.reported.insert(name).second) Log::Warningf("sprite '{}' does not exist; drawing the checker fallback", name);
-  if (auto it = c.sprites.find("\x01fallback"); it != c.sprites.end()) return it->second;
+  if (auto it = c.sprites.find("\x01" "fallback"); it != c.sprites.end()) return it->second;
   Painter p(32);
   Fallback(p);
   auto s = Upload("fallback", p.Image());
-  c.sprites["\x01fallback"] = s;
+  c.sprites["\x01" "fallback"] = s;
   return s;
 }
 

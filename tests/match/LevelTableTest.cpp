@@ -29,7 +29,9 @@ TEST(LevelTableTest, AuthoredTableMakesADifficultyCurve) {
     auto& l = t->levelInfo[i];
     SCOPED_TRACE(i + 1);
     EXPECT_LE(l.TotalBombs(), arenaPoints);
-    if (i < 2) EXPECT_LT(l.TotalBombs(), 16);  // refills there use only the first 16 points
+    if (i < 2) {
+      EXPECT_LT(l.TotalBombs(), 16);  // refills there use only the first 16 points
+    }
     if (i > 0) {
       auto& p = t->levelInfo[i - 1];
       EXPECT_GE(l.TypeOfAiToSpawn.size(), p.TypeOfAiToSpawn.size());

@@ -85,8 +85,9 @@ class PlayerDrivingTest : public PlayerTest {
     EXPECT_FALSE(p->IsWeaponEquiped());
     const Vec3 thrownAt = bomb->transform().position();
     Run(0.3f);
-    if (auto* b = p->myWeaponController->bomb.get())
+    if (auto* b = p->myWeaponController->bomb.get()) {
       EXPECT_GT(b->transform().position().z, thrownAt.z) << "it flies forward";
+    }
   }
 };
 

@@ -346,7 +346,9 @@ TEST_F(UiFixture, RadialFillSoftMaskAndTextReachTheDrawData) {
         if (a < 255) ++faded;
         if (a == 255) ++solidGreen;
         // Nothing of the card is drawn with full alpha at the mask's left edge.
-        if (std::abs(v.pos.x - 100) < 1) EXPECT_EQ(a, 0);
+        if (std::abs(v.pos.x - 100) < 1) {
+          EXPECT_EQ(a, 0);
+        }
       }
       if (r == 0xFF && g == 0xD2 && b == 0x3F) ++gold;
     }
@@ -386,7 +388,9 @@ TEST_F(UiFixture, MissingSpriteFallsBackVisiblyAndOnce) {
     size_t opaque = 0;
     for (size_t i = 3; i < px.size(); i += 4) opaque += px[i] > 128;
     EXPECT_GT(opaque, px.size() / 4 / 20) << n;
-    if (n != "white" && n != "rounded") EXPECT_LT(px[3], 16) << n;
+    if (n != "white" && n != "rounded") {
+      EXPECT_LT(px[3], 16) << n;
+    }
   }
 }
 
