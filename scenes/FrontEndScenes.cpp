@@ -29,6 +29,7 @@
 #include "scenes/PlatformSystems.h"
 #include "scenes/templates/Characters.h"
 #include "scenes/templates/Popups.h"
+#include "scenes/templates/UiBuild.h"
 #include "services/AdService.h"
 #include "services/AnalyticsHandler.h"
 #include "services/AnalyticsPaidEvents.h"
@@ -55,44 +56,13 @@ const Color kBlue{0.2f, 0.56f, 0.95f, 1};
 const Color kPurple{0.58f, 0.4f, 0.92f, 1};
 const Color kGold{1.f, 0.8f, 0.22f, 1};
 
-GameObject* Box(Runtime& rt, const std::string& name, Transform* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-  GameObject* go = CreateUiObject(rt, name, parent);
-  GetRect(go)->Place(anchor, pos, size);
-  return go;
-}
-
-Image* Panel(Runtime& rt, const std::string& name, Transform* parent, Vec2 anchor, Vec2 pos, Vec2 size, Color c,
-             float radius = 0) {
-  auto* img = Box(rt, name, parent, anchor, pos, size)->AddComponent<Image>();
-  img->color = c;
-  img->cornerRadius = radius;
-  return img;
-}
-
-Image* Icon(Runtime& rt, const std::string& name, Transform* parent, const std::string& sprite, Vec2 anchor, Vec2 pos,
-            Vec2 size, Color c = Color::White()) {
-  Image* img = Panel(rt, name, parent, anchor, pos, size, c);
-  img->SetSprite(sprite);
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  return img;
-}
+using ui_build::Box;
+using ui_build::Icon;
+using ui_build::Panel;
 
 Text* Label(Runtime& rt, const std::string& name, Transform* parent, const std::string& text, float size, Vec2 anchor,
             Vec2 pos, Vec2 box, Color c = Color::White(), float outline = 2) {
-  GameObject* go = Box(rt, name, parent, anchor, pos, box);
-  auto* t = go->AddComponent<Text>();
-  t->text = text;
-  t->fontSize = size;
-  t->bold = true;
-  t->color = c;
-  t->wrap = false;
-  if (outline > 0) {
-    auto* o = go->AddComponent<Outline>();
-    o->effectColor = {0, 0, 0, 0.6f};
-    o->effectDistance = {outline, -outline};
-  }
-  return t;
+  return ui_build::Label(rt, name, parent, text, size, anchor, pos, box, c, outline);
 }
 
 // A rounded pill with a darker lip under it, as the match's buttons are drawn.

@@ -31,6 +31,7 @@
 #include "match/OnBombClaim.h"
 #include "match/PauseHandler.h"
 #include "match/UiManager.h"
+#include "scenes/templates/UiBuild.h"
 
 namespace scenes {
 using namespace engine;
@@ -47,45 +48,13 @@ const Color kOrange{0.98f, 0.55f, 0.16f, 1.f};
 const Color kGreen{0.27f, 0.78f, 0.38f, 1.f};
 const Color kRed{0.9f, 0.27f, 0.22f, 1.f};
 
-GameObject* Box(Runtime& rt, const std::string& name, Transform* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-  GameObject* go = CreateUiObject(rt, name, parent);
-  GetRect(go)->Place(anchor, pos, size);
-  return go;
-}
-
-Image* Panel(Runtime& rt, const std::string& name, Transform* parent, Vec2 anchor, Vec2 pos, Vec2 size, Color c,
-             float radius = 0) {
-  GameObject* go = Box(rt, name, parent, anchor, pos, size);
-  auto* img = go->AddComponent<Image>();
-  img->color = c;
-  img->cornerRadius = radius;
-  return img;
-}
-
-Image* Icon(Runtime& rt, const std::string& name, Transform* parent, const std::string& sprite, Vec2 anchor, Vec2 pos,
-            Vec2 size, Color c = Color::White()) {
-  Image* img = Panel(rt, name, parent, anchor, pos, size, c);
-  img->SetSprite(sprite);
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  return img;
-}
+using ui_build::Box;
+using ui_build::Icon;
+using ui_build::Panel;
 
 Text* Label(Runtime& rt, const std::string& name, Transform* parent, const std::string& text, float size, Vec2 anchor,
             Vec2 pos, Vec2 box, Color c = kCream, bool outline = true) {
-  GameObject* go = Box(rt, name, parent, anchor, pos, box);
-  auto* t = go->AddComponent<Text>();
-  t->text = text;
-  t->fontSize = size;
-  t->bold = true;
-  t->color = c;
-  t->wrap = false;
-  if (outline) {
-    auto* o = go->AddComponent<Outline>();
-    o->effectColor = {0, 0, 0, 0.6f};
-    o->effectDistance = {2, -2};
-  }
-  return t;
+  return ui_build::Label(rt, name, parent, text, size, anchor, pos, box, c, outline ? 2.f : 0.f);
 }
 
 GameObject* Stretch(Runtime& rt, const std::string& name, Transform* parent) {
