@@ -63,8 +63,9 @@ Launch Run(bool windowed, const fs::path& dataDir) {
   }
   env.push_back(windowed ? "SDL_VIDEODRIVER=x11" : "SDL_VIDEODRIVER=offscreen");
   env.push_back("SDL_AUDIODRIVER=dummy");
-  std::vector<std::string> args = {GameBinary().string(), "--frames", "1", "--skip-onboarding", "--data-dir",
-                                   dataDir.string()};
+  // Straight into the match: the splash's own minimum of 2 s is a choice of the menu flow, not start-up cost.
+  std::vector<std::string> args = {GameBinary().string(), "--scene", "Blastara", "--frames", "1",
+                                   "--skip-onboarding", "--data-dir", dataDir.string()};
   if (!windowed) args.push_back("--headless");
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
