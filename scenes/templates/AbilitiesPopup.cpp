@@ -120,13 +120,11 @@ GameObject* AbilityCard(Runtime& rt) {
   GameObject* adPill = FootPill(rt, c, "WatchAd", {0.45f, 0.3f, 0.85f, 1}, "play", "WATCH");
   GameObject* freePill = FootPill(rt, c, "Free", kGreen, nullptr, "FREE");
 
-  // Shown once the ability is taken.
-  GameObject* equipped = Box(rt, "Equipped", c, {0.5f, 1}, {0, -118}, {176, 176});
-  Image* badge = Icon(rt, "Badge", &equipped->transform(), "circle", {1, 0}, {-4, 4}, {74, 74}, kGreen);
-  GetRect(&badge->gameObject())->pivot = {0.5f, 0.5f};
-  Icon(rt, "Check", &badge->transform(), "check", {0.5f, 0.5f}, {0, 0}, {46, 46});
-  Text* done = Label(rt, "Caption", &equipped->transform(), "EQUIPPED!", 30, {0.5f, 0}, {0, -150}, {260, 44}, kGold, 3);
-  (void)done;
+  // Shown once the ability is taken: a tick in the corner and a word between title and price.
+  GameObject* equipped = Box(rt, "Equipped", c, {0.5f, 0.5f}, {0, 0}, size);
+  Image* badge = Icon(rt, "Badge", &equipped->transform(), "circle", {1, 1}, {-14, -14}, {78, 78}, kGreen);
+  Icon(rt, "Check", &badge->transform(), "check", {0.5f, 0.5f}, {0, 0}, {48, 48});
+  Label(rt, "Caption", &equipped->transform(), "EQUIPPED!", 30, {0.5f, 0}, {0, 98}, {260, 44}, kGold, 3);
   equipped->SetActive(false);
 
   Image* shine = Panel(rt, "Shine", c, {0.5f, 0.5f}, {-size.x, 0}, {64, size.y * 1.6f}, {1, 1, 1, 0.28f});
@@ -135,6 +133,7 @@ GameObject* AbilityCard(Runtime& rt) {
 
   auto* button = root->AddComponent<Button>();
   button->targetGraphic = frame;
+  button->colors.disabledColor = Color::White();  // a chosen card stays bright; the others fade on their own
 
   card->abilitiesMeta = Asset<AbilitiesMeta>(rt, "AbilitiesMeta");
   card->playerInventoryManager = Asset<PlayerInventoryManager>(rt, "StartingProfile");
@@ -167,7 +166,7 @@ GameObject* AbilityCard(Runtime& rt) {
 // A balance pill like the menu's: icon first (the fly-out pulses the first child), then the amount.
 Text* BalancePill(Runtime& rt, AbilitiesUiHandler* h, Transform* parent, const char* name, const char* sprite, Vec2 pos,
                   CurrencyType currency, RectTransform** iconRect) {
-  Image* pill = Panel(rt, name, parent, {1, 1}, pos, {230, 70}, kShade, 35);
+  Image* pill = Panel(rt, name, parent, {1, 1}, pos, {230, 70}, {0.07f, 0.09f, 0.16f, 1}, 35);
   GetRect(&pill->gameObject())->pivot = {1, 1};
   Image* icon = Icon(rt, "Icon", &pill->transform(), sprite, {0, 0.5f}, {8, 0}, {64, 64});
   *iconRect = GetRect(&icon->gameObject());
@@ -212,9 +211,14 @@ GameObject* AbilitiesPopup(Runtime& rt) {
   GetRect(dim)->Stretch();
   dim->AddComponent<Image>()->color = {0.03f, 0.05f, 0.12f, 0.72f};
 
-  Text* title = Label(rt, "Title", r, "CHOOSE AN ABILITY", 62, {0.5f, 1}, {0, -34}, {900, 80}, Color::White(), 4);
+  // Beside the back button, clear of the balances on the right.
+  Text* title = Label(rt, "Title", r, "CHOOSE AN ABILITY", 54, {0, 1}, {128, -26}, {640, 70}, Color::White(), 4);
+  GetRect(&title->gameObject())->pivot = {0, 1};
+  title->alignment = TextAnchor::MiddleLeft;
   title->GetComponent<Outline>()->effectColor = {0.06f, 0.16f, 0.36f, 0.85f};
-  Label(rt, "Subtitle", r, "One perk for your next match", 30, {0.5f, 1}, {0, -104}, {900, 44}, kCream, 2);
+  Text* subtitle = Label(rt, "Subtitle", r, "One perk for your next match", 28, {0, 1}, {130, -92}, {640, 40}, kCream, 2);
+  GetRect(&subtitle->gameObject())->pivot = {0, 1};
+  subtitle->alignment = TextAnchor::MiddleLeft;
 
   // Back, top left.
   Button* back = PillButton(rt, "Back", r, {0, 1}, {24, -24}, {84, 84}, {0.9f, 0.27f, 0.22f, 1});
@@ -229,8 +233,9 @@ GameObject* AbilitiesPopup(Runtime& rt) {
   GetRect(balances)->Stretch();
   RectTransform* coinIcon = nullptr;
   RectTransform* gemIcon = nullptr;
-  h->coins = BalancePill(rt, h, &balances->transform(), "Coins", "coin", {-24, -150}, CurrencyType::Coins, &coinIcon);
-  h->gems = BalancePill(rt, h, &balances->transform(), "Gems", "gem", {-24, -230}, CurrencyType::Gems, &gemIcon);
+  // Over the menu's own balances, which the backdrop dims.
+  h->coins = BalancePill(rt, h, &balances->transform(), "Coins", "coin", {-24, -24}, CurrencyType::Coins, &coinIcon);
+  h->gems = BalancePill(rt, h, &balances->transform(), "Gems", "gem", {-270, -24}, CurrencyType::Gems, &gemIcon);
 
   // The three cards in a row.
   GameObject* row = Box(rt, "Cards", r, {0.5f, 0.5f}, {0, -20}, {960, 420});
@@ -302,6 +307,9 @@ GameObject* AbilitiesPopup(Runtime& rt) {
   // Nobody taps during an autoplay demo: the popup chooses by itself.
   if (rt.GetSystem<AutoPlayer>()) h->autoPickAfter = kAutoPlayAbilityDelay;
 
+  Image* dimImage = dim->GetComponent<Image>();
+  dimImage->color.a = 0;
+  DOFade(*dimImage, 0.8f, 0.2f);
   title->transform().SetLocalScale(Vec3(0.8f));
   tween::DOScale(title->transform(), 1.f, 0.25f).SetEase(tween::Ease::OutBack);
   return root;
