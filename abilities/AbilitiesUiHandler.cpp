@@ -103,6 +103,8 @@ void AbilitiesUiHandler::UpdateCurrency() {
 void AbilitiesUiHandler::SpawnAbilities() {
   if (!abilitiesMeta) {
     Log::Error("[Abilities] no ability table: nothing to offer");
+    // Even a first-time player must be able to go on without a card.
+    if (auto* g = looseIt.get()) g->SetActive(true);
     return;
   }
   uint32_t seed = drawSeed ? *drawSeed : std::random_device{}();
@@ -137,6 +139,7 @@ int AbilitiesUiHandler::AutoChoice() const {
 void AbilitiesUiHandler::Update() {
   if (autoPickAfter <= 0 || autoPicked_ || Time::unscaledTime() - startedAt_ < autoPickAfter) return;
   autoPicked_ = true;
+  if (auto* o = overly.get(); o && o->activeSelf()) return;  // someone chose already
   int pick = AutoChoice();
   Log::Infof("[Abilities] autoplay {}", pick < 0 ? std::string("skips the offer") : "takes card " + std::to_string(pick));
   if (pick < 0) {

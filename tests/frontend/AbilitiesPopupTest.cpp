@@ -63,7 +63,7 @@ class AbilitiesPopupTest : public ::testing::Test {
     services::SetAnalytics(nullptr);
   }
 
-  AbilitiesUiHandler* Open(int coins, int gems) {
+  AbilitiesUiHandler* Open(int coins, int gems, const std::function<void(AbilitiesUiHandler*)>& before = {}) {
     profile->SetCurrency(CurrencyType::Coins, coins);
     profile->SetCurrency(CurrencyType::Gems, gems);
     GameObject* canvas;
@@ -75,6 +75,7 @@ class AbilitiesPopupTest : public ::testing::Test {
     GameObject* go = Templates::Instantiate(scenes::abilities_paths::Popup, &canvas->transform());
     auto* h = go->GetComponent<AbilitiesUiHandler>();
     h->drawSeed = 7;
+    if (before) before(h);
     rt.Step(kDt);
     return h;
   }
@@ -343,6 +344,18 @@ TEST_F(AbilitiesPopupTest, AutoplayTakesTheFirstAffordableCard) {
   EXPECT_TRUE(Card(h, 1)->chosen());
   EXPECT_GT(Until([&] { return LobbyOpen(); }), 0);
   EXPECT_EQ(profile->GetGems(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An unreadable ability table leaves no cards; the skip button is the way on, even the first time.
+TEST_F(AbilitiesPopupTest, WithoutATableTheSkipButtonStillLeadsOn) {
+  PreferenceHandler::MenuFirstTime = 0;
+  AbilitiesUiHandler* h = Open(300, 20, [](AbilitiesUiHandler* p) { p->abilitiesMeta = nullptr; });
+  EXPECT_TRUE(h->cards().empty());
+  EXPECT_TRUE(Shown(h->looseIt));
 }
 
 }  // namespace
