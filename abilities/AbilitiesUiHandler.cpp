@@ -18,6 +18,7 @@
 #include "preferences/PreferenceHandler.h"
 #include "progression/PlayerInventoryManager.h"
 #include "services/AnalyticsHandler.h"
+#include "services/MediationHandler.h"
 
 using namespace engine;
 using BaseArchitecture::Events::EventHandler;
@@ -84,7 +85,20 @@ void AbilitiesUiHandler::Start() {
   AbilityOnboarding();
   UpdateCurrency();
   SpawnAbilities();
+  PreloadAd();
   if (menuCharacterToggle) menuCharacterToggle->Raise(false);
+}
+
+// Nothing else on the menu asks for a rewarded ad: fetch one now if a card may need it, so the
+// first tap on "watch" does not have to fail.
+void AbilitiesUiHandler::PreloadAd() {
+  MediationHandler* m = MediationHandler::Instance;
+  if (!m || m->IsRewardedAdReady()) return;
+  for (auto& c : cards_)
+    if (SetupAbility* card = c.get(); card && card->rAdBtn.get() && card->rAdBtn->activeSelf()) {
+      m->LoadRewardedVideo();
+      return;
+    }
 }
 
 void AbilitiesUiHandler::AbilityOnboarding() {

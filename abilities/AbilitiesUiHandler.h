@@ -72,6 +72,7 @@ class AbilitiesUiHandler : public engine::Component {
   void UpdateCurrency();
   void SpawnAbilities();
   void AbilityOnboarding();
+  void PreloadAd();
 
   const std::vector<engine::Ref<SetupAbility>>& cards() const { return cards_; }
   // What an autoplayed popup would choose: the first card it can equip (free or affordable),

@@ -18,6 +18,12 @@
 #include "scenes/PlatformSystems.h"
 #include "scenes/templates/AbilitiesPopup.h"
 #include "services/AnalyticsService.h"
+#include "services/DeviceReachability.h"
+#include "services/LocalAdNetwork.h"
+#include "services/MediationAdsManager.h"
+#include "services/MediationConsent.h"
+#include "services/ServicesSystem.h"
+#include "services/ServicesFixture.h"
 #include "tests/rewards/RewardsFixture.h"
 
 using namespace engine;
@@ -60,7 +66,23 @@ class AbilitiesPopupTest : public ::testing::Test {
   }
   void TearDown() override {
     if (PopupsManager::Instance) PopupsManager::Instance->path = "Popups/";
+    services::SetAds(nullptr);
     services::SetAnalytics(nullptr);
+  }
+  // The local ad network behind the game's own ad facade.
+  void InstallRealAds() {
+    services::AdsSettings a;
+    a.initDelay = 0.1f;
+    a.loadLatencyMin = a.loadLatencyMax = 0.5f;
+    a.fillRate = 1;
+    a.rewardedLength = 3;
+    a.headlessCloseEarlyAfter = 1;
+    services::DeviceReachability::Set(services::NetworkReachability::ReachableViaLocalAreaNetwork);
+    network = std::make_shared<services::LocalAdNetwork>(a);
+    services::SetAds(network);
+    rt.AddSystem<services::ServicesSystem>(rt);
+    MediationAdsManager::Create(rt);
+    rt.CreateObject("MediationConsent")->AddComponent<MediationConsent>();
   }
 
   AbilitiesUiHandler* Open(int coins, int gems, const std::function<void(AbilitiesUiHandler*)>& before = {}) {
@@ -100,6 +122,7 @@ class AbilitiesPopupTest : public ::testing::Test {
 
   ScopedPrefStore prefs;
   std::shared_ptr<services::MemoryAnalyticsService> analytics;
+  std::shared_ptr<services::LocalAdNetwork> network;  // outlives the runtime's ad facade
   Runtime rt;
   std::shared_ptr<PlayerInventoryManager> profile;
   std::shared_ptr<Int> cache;
@@ -356,6 +379,25 @@ TEST_F(AbilitiesPopupTest, WithoutATableTheSkipButtonStillLeadsOn) {
   AbilitiesUiHandler* h = Open(300, 20, [](AbilitiesUiHandler* p) { p->abilitiesMeta = nullptr; });
   EXPECT_TRUE(h->cards().empty());
   EXPECT_TRUE(Shown(h->looseIt));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AbilitiesPopupTest, TheLocalAdNetworksRewardEquipsTheAbility) {
+  InstallRealAds();
+  AbilitiesUiHandler* h = Open(0, 0);
+  ASSERT_TRUE(rt.RunUntil([] { return MediationHandler::Instance && MediationHandler::Instance->IsRewardedAdReady(); }, 5));
+  SetupAbility* c = Card(h, 1);
+  ASSERT_TRUE(Shown(c->rAdBtn));
+  c->equipAbility->onClick.Invoke();
+  ASSERT_TRUE(rt.RunUntil([&] { return network->IsShowingAd(); }, 2));
+  EXPECT_EQ(profile->GetAbility(), AbilityType::None);  // not before the ad has paid
+  ASSERT_TRUE(rt.RunUntil([&] { return profile->GetAbility() != AbilityType::None; }, 6));
+  EXPECT_EQ(profile->GetAbility(), c->ability()->abilityType);
+  EXPECT_GT(Until([&] { return LobbyOpen(); }), 0);
+  EXPECT_EQ(profile->GetGems(), 0);
 }
 
 }  // namespace
