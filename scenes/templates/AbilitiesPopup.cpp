@@ -255,7 +255,7 @@ GameObject* AbilitiesPopup(Runtime& rt) {
   });
 
   // "Ad Not Available" and the like, over the cards.
-  Text* toast = Label(rt, "Toast", r, "", 36, {0.5f, 1}, {0, -150}, {900, 56}, Color::White(), 3);
+  Text* toast = Label(rt, "Toast", r, "", 34, {0.5f, 1}, {0, -132}, {900, 46}, Color::White(), 3);
   toast->color.a = 0;
   toast->gameObject().AddComponent<Toast>()->NoAdsText = toast;
 
