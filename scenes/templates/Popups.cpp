@@ -31,6 +31,7 @@
 #include "match/OnBombClaim.h"
 #include "match/PauseHandler.h"
 #include "match/UiManager.h"
+#include "scenes/templates/MatchMakingPopup.h"
 #include "scenes/templates/UiBuild.h"
 
 namespace scenes {
@@ -374,6 +375,7 @@ GameObject* GamePlayHud(Runtime& rt) {
 }  // namespace
 
 void RegisterPopupTemplates() {
+  RegisterMatchMakingPopup();
   Templates::Register(popup_paths::CountDown, CountDownPopup);
   Templates::Register(popup_paths::Pause, PausePopup);
   Templates::Register(popup_paths::GamePlay, GamePlayHud);
