@@ -147,6 +147,7 @@ void MatchMakingHandler::FillCards() {
       return;
     }
     playerCardsList.push_back(card);
+    card->DealIn(0.06f * float(i));
     if (i == 0) {
       auto* profile = playerInventoryManager.get();
       card->SetPlayerCardData(portrait(playerCharacter), profile ? profile->GetName() : std::string(),

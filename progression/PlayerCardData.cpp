@@ -6,6 +6,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UiTweens.h"
 #include "engine/ui/Ui.h"
 
 using namespace engine;
@@ -93,7 +95,10 @@ Routine PlayerCardData::Reveal() {
     elapsed += Time::deltaTime();
     if (int(elapsed) != shownSecond) {
       shownSecond = int(elapsed);
-      if (auto* t = timerText.get()) t->text = std::to_string(std::max(0, int(delay_ - elapsed)));
+      if (auto* t = timerText.get()) {
+        t->text = std::to_string(std::max(0, int(delay_ - elapsed)));
+        if (animate) tween::DOPunchScale(t->transform(), Vec3(0.25f, 0.25f, 0), 0.3f, 6, 0.5f);
+      }
     }
     if (auto* f = timerFiller.get()) f->fillAmount = std::clamp(1.f - elapsed / delay_, 0.f, 1.f);
     co_await NextFrame{};
@@ -116,9 +121,35 @@ void PlayerCardData::TurnOver() {
     img->sprite = ability_;
   }
   ShowPlayerData(true);
+  if (animate) PlayTurnOver();
   revealed_ = true;
   auto list = MatchMakingEvents::ConnectedPlayers.Snapshot();
   for (auto& h : *list) h();
+}
+
+void PlayerCardData::DealIn(float delay) {
+  if (!animate) return;
+  auto* group = GetComponent<ui::CanvasGroup>();
+  if (!group) return;
+  group->alpha = 0;
+  ui::DOFade(*group, 1.f, 0.3f).SetDelay(delay).SetEase(tween::Ease::OutQuad);
+}
+
+// The card swings open from edge-on, a flash fades off its face and the portrait pops.
+void PlayerCardData::PlayTurnOver() {
+  Transform& t = transform();
+  flip_.Kill();
+  t.SetLocalScale(Vec3(0.1f, 1.f, 1.f));
+  flip_ = tween::DOScaleX(t, 1.f, 0.35f).SetEase(tween::Ease::OutBack);
+  if (auto* f = flash.get()) {
+    f->gameObject().SetActive(true);
+    f->color.a = 0.9f;
+    ui::DOFade(*f, 0.f, 0.45f).SetEase(tween::Ease::OutQuad);
+  }
+  if (auto* frame = portraitFrame.get()) {
+    frame->transform().SetLocalScale(Vec3(1));
+    tween::DOPunchScale(frame->transform(), Vec3(0.22f, 0.22f, 0), 0.45f, 5, 0.6f).SetDelay(0.12f);
+  }
 }
 
 Routine PlayerCardData::Soften() {

@@ -6,6 +6,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Sprites.h"
 
 namespace engine::ui {
@@ -24,10 +25,16 @@ class PlayerCardData : public engine::Component {
   engine::Ref<engine::ui::RectMask2D> rectMask;
   engine::Vec2 maxSoftness{40, 40}, minSoftness{0, 0};
   float duration = 0.4f;  // seconds of the softness animation
+  // The turn-over flourish: a white flash over the card and the portrait's frame that pops.
+  engine::Ref<engine::ui::Image> flash;
+  engine::Ref<engine::GameObject> portraitFrame;
+  bool animate = true;
 
   // Remembers the values and starts the reveal; a delay of 0 (the player's card) turns over at once.
   void SetPlayerCardData(engine::ui::SpritePtr charImg, const std::string& charName, engine::ui::SpritePtr charAbility,
                          engine::ui::SpritePtr cardBg, int charRank, float delay);
+  // Fades the card in after `delay` seconds, as the lobby deals its cards one after another.
+  void DealIn(float delay);
   // The portrait group when `toggle`, the card back otherwise; restarts the softness animation.
   void ShowPlayerData(bool toggle);
 
@@ -47,6 +54,7 @@ class PlayerCardData : public engine::Component {
   engine::Routine Reveal();
   engine::Routine Soften();
   void TurnOver();
+  void PlayTurnOver();
 
   engine::ui::SpritePtr portrait_, ability_, background_;
   std::string name_;
@@ -54,6 +62,7 @@ class PlayerCardData : public engine::Component {
   float delay_ = 0;
   bool revealed_ = false;
   engine::RoutineHandle reveal_, soften_;
+  engine::tween::Tween flip_;
 };
 
 // Raised by each card as it turns over.

@@ -99,6 +99,14 @@ GameObject* PlayerCardTemplate(Runtime& rt) {
   Label(rt, "Caption", b, "CONNECTING...", 26, {0.5f, 0}, {0, 54}, {260, 40}, {0.7f, 0.76f, 0.9f, 1}, 0);
   card->blackCardBg = &back->gameObject();
   card->playerImagesParent = face;
+  card->portraitFrame = &frame->gameObject();
+
+  Image* flash = Panel(rt, "Flash", r, {0.5f, 0.5f}, {0, 0}, kCell, Color::White(), 26);
+  GetRect(&flash->gameObject())->Stretch();
+  flash->raycastTarget = false;
+  flash->gameObject().SetActive(false);
+  card->flash = flash;
+  root->AddComponent<CanvasGroup>();
   return root;
 }
 
@@ -131,6 +139,8 @@ GameObject* MatchMakingPopup(Runtime& rt) {
   GameObject* board = Box(rt, "Board", &root->transform(), {0.5f, 0.5f}, {0, 0}, {kBoardW, kBoardH});
   board->transform().SetLocalScale(Vec3(kBoardScale, kBoardScale, 1));
   Transform* s = &board->transform();
+  board->transform().SetLocalScale(Vec3(kBoardScale * 0.9f, kBoardScale * 0.9f, 1));
+  tween::DOScale(board->transform(), kBoardScale, 0.25f).SetEase(tween::Ease::OutBack);
   Label(rt, "Title", s, "FINDING PLAYERS", 84, {0.5f, 1}, {0, -36}, {1100, 110}, kCream, 4);
   lobby->connectingPlayers = Label(rt, "ConnectingPlayers", s, "Connected Players... ", 40, {0.5f, 1}, {0, -146},
                                    {900, 52}, {0.8f, 0.86f, 1.f, 1});
