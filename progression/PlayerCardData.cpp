@@ -47,8 +47,10 @@ ImageData PaintCard(Color top, Color bottom, Color rim) {
 }  // namespace
 
 SpritePtr PlayerCardData::CardArt(const std::string& name) {
-  static std::map<std::string, SpritePtr> painted;
-  if (auto it = painted.find(name); it != painted.end()) return it->second;
+  // Keyed on the texture provider too: a renderer installed later needs its own upload.
+  static std::map<std::pair<std::string, TextureProvider*>, SpritePtr> painted;
+  auto key = std::make_pair(name, &TextureProvider::Get());
+  if (auto it = painted.find(key); it != painted.end()) return it->second;
   SpritePtr s;
   if (name == "PlayerCard")
     s = Sprites::FromImage(name, PaintCard({1.f, 0.78f, 0.3f, 1}, {0.93f, 0.45f, 0.12f, 1}, {1.f, 0.93f, 0.7f, 1}));
@@ -56,7 +58,7 @@ SpritePtr PlayerCardData::CardArt(const std::string& name) {
     s = Sprites::FromImage(name, PaintCard({0.36f, 0.62f, 0.98f, 1}, {0.2f, 0.3f, 0.72f, 1}, {0.75f, 0.87f, 1.f, 1}));
   else
     return Sprites::Get(name);  // an icon of the game's set, or the checker that shows it is missing
-  painted[name] = s;
+  painted[key] = s;
   return s;
 }
 

@@ -164,14 +164,18 @@ GameObject* MatchMakingPopup(Runtime& rt) {
         {0.85f, 0.88f, 0.95f, 1}, 0);
   lobby->countdownText = Label(rt, "Time", &clock->transform(), "", 56, {0.5f, 0}, {0, 4}, {300, 62}, kGold, 3);
 
-  // Back, top left.
-  Image* backBg = Panel(rt, "BackButton", s, {0, 1}, {50, -40}, {200, 96}, kBlue, 48);
+  // Back, in the screen's top left corner however wide the screen is.
+  GameObject* corner = Box(rt, "Corner", &root->transform(), {0, 1}, {0, 0}, {320, 180});
+  corner->transform().SetLocalScale(Vec3(kBoardScale, kBoardScale, 1));
+  Image* backBg = Panel(rt, "BackButton", &corner->transform(), {0, 1}, {40, -36}, {200, 96}, kBlue, 48);
   auto* lip = backBg->gameObject().AddComponent<Outline>();
   lip->effectColor = {0, 0, 0, 0.3f};
   lip->effectDistance = {0, -6};
   auto* back = backBg->gameObject().AddComponent<Button>();
   back->targetGraphic = backBg;
-  Icon(rt, "Arrow", &backBg->transform(), "arrow", {0, 0.5f}, {22, 0}, {48, 48})->transform().SetLocalEulerAngles({0, 0, 180});
+  Image* arrow = Icon(rt, "Arrow", &backBg->transform(), "arrow", {0, 0.5f}, {46, 0}, {48, 48});
+  GetRect(&arrow->gameObject())->pivot = {0.5f, 0.5f};  // turned about its centre to point back
+  arrow->transform().SetLocalEulerAngles({0, 0, 180});
   Label(rt, "Caption", &backBg->transform(), "BACK", 38, {0.5f, 0.5f}, {30, 0}, {120, 60});
   lobby->backButton = back;
   return root;

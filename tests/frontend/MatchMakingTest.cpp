@@ -18,6 +18,7 @@
 #include "frontend/MainMenuHandler.h"
 #include "frontend/PopupsManager.h"
 #include "match/LevelData.h"
+#include "progression/CharactersData.h"
 #include "progression/MatchMakingHandler.h"
 #include "progression/ModelSetter.h"
 #include "progression/PlayerCardData.h"
@@ -165,6 +166,9 @@ TEST_F(MatchMakingTest, DealsOneCardPerCombatantAndConnectsEveryBotWithinTheCoun
   EXPECT_EQ(player->characterName->text, "Robin");
   EXPECT_EQ(player->rank->text, std::to_string(profile->GetCurrentCharacterPowerUpIndex() + 1));
   EXPECT_EQ(lobby->connectingPlayers->text, "Connected Players... 1/8");
+  auto catalogue = rt.assets().Get<CharactersData>("Characters");
+  EXPECT_EQ(player->characterImage->sprite, catalogue->GetCharacterSprite(profile->GetCurrentCharacterIndex()));
+  EXPECT_EQ(player->cardImage->sprite, PlayerCardData::CardArt("PlayerCard"));
 
   auto level = rt.assets().Get<LevelData>("Levels")->GetLevel(9);
   auto abilities = rt.assets().Get<BotAbilitiesSO>(BotAbilitiesSO::kPath);
@@ -196,6 +200,16 @@ TEST_F(MatchMakingTest, DealsOneCardPerCombatantAndConnectsEveryBotWithinTheCoun
     for (auto& card : lobby->playerCardsList)
       if (std::abs(card->delay() - elapsed) > 2 * kDt) EXPECT_EQ(card->revealed(), card->delay() < elapsed) << at;
     EXPECT_EQ(lobby->connectingPlayers->text, "Connected Players... " + std::to_string(Revealed(lobby)) + "/8");
+  }
+  for (size_t i = 1; i < 8; ++i) {
+    PlayerCardData* card = lobby->playerCardsList[i].get();
+    if (!card->revealed()) continue;
+    EXPECT_EQ(card->cardImage->sprite, PlayerCardData::CardArt("BotCard"));
+    EXPECT_EQ(card->characterImage->sprite, catalogue->GetCharacterSprite(cards->characterModelIndexes[i - 1]));
+    EXPECT_EQ(card->ability->gameObject().activeSelf(), i <= 3) << i;
+    if (i <= 3)  // the icon of the ability this bot will carry
+      EXPECT_EQ(card->ability->sprite,
+                ui::Sprites::Get(*cards->GetAbilitySprite(int(abilities->GetAbilityValue(int(i) - 1)) - 1)));
   }
   rt.RunFrames(int(0.5f / kDt), kDt);
   EXPECT_EQ(matches, 1);
