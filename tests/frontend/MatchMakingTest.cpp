@@ -275,6 +275,11 @@ TEST_F(MatchMakingTest, BackRefundsTheAbilityPaymentAndReturnsToTheMenu) {
     // The menu hid itself for the lobby, as the ability screen makes it do.
     for (auto* menu : rt.FindObjectsOfType<MainMenuHandler>()) rt.Destroy(&menu->gameObject());
     cache->SetValue(c.cached);
+    // The menu's character steps off its stage while the lobby covers it.
+    GameObject* stage = rt.Find("Stage");
+    ASSERT_NE(stage, nullptr);
+    Ref<GameObject> character(&stage->transform().children().back()->gameObject());
+    EXPECT_FALSE(character->activeSelf());
     int on = toggledOn, tut = tutorials;
     size_t backs = CountDesign("MatchMaking:Back");
     lobby->backButton->onClick.Invoke();
@@ -283,6 +288,7 @@ TEST_F(MatchMakingTest, BackRefundsTheAbilityPaymentAndReturnsToTheMenu) {
     EXPECT_EQ(profile->GetCoins(), 1000 + c.coins) << c.cached;
     EXPECT_EQ(cache->Value, 0);
     EXPECT_EQ(toggledOn, on + 1);
+    EXPECT_TRUE(character->activeSelf());
     EXPECT_EQ(tutorials, tut + 1);
     EXPECT_EQ(CountDesign("MatchMaking:Back"), backs + 1);
     EXPECT_EQ(rt.FindObjectOfType<MatchMakingHandler>(), nullptr);
