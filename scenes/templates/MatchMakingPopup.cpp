@@ -3,6 +3,7 @@
 #include "abilities/BotAbilitiesSO.h"
 #include "architecture/db/DBInt.h"
 #include "architecture/events/GameEvent.h"
+#include "architecture/events/GameEventListener.h"
 #include "architecture/events/GameEventWithParam.h"
 #include "architecture/variables/Int.h"
 #include "engine/core/Assets.h"
@@ -132,6 +133,10 @@ GameObject* MatchMakingPopup(Runtime& rt) {
   } catch (const AssetError& e) {
     Log::Warningf("[MatchMaking] connected sound: {}", e.what());
   }
+
+  // The menu popup steps aside while the lobby is up; backing out opens a fresh one.
+  root->AddComponent<BaseArchitecture::Events::GameEventRaiserOnEnable>()->GameEvent =
+      assets.Get<BaseArchitecture::Events::GameEvent>("Events/menuPanelDestroy");
 
   Image* shade = Panel(rt, "Backdrop", &root->transform(), {0.5f, 0.5f}, {0, 0}, {0, 0}, kNight);
   GetRect(&shade->gameObject())->Stretch();

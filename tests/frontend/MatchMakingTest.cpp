@@ -272,8 +272,7 @@ TEST_F(MatchMakingTest, BackRefundsTheAbilityPaymentAndReturnsToTheMenu) {
     profile->SetCurrency(CurrencyType::Gems, 50);
     MatchMakingHandler* lobby = OpenLobby(2);
     ASSERT_NE(lobby, nullptr);
-    // The menu hid itself for the lobby, as the ability screen makes it do.
-    for (auto* menu : rt.FindObjectsOfType<MainMenuHandler>()) rt.Destroy(&menu->gameObject());
+    EXPECT_TRUE(rt.FindObjectsOfType<MainMenuHandler>().empty());  // the menu popup stepped aside
     cache->SetValue(c.cached);
     // The menu's character steps off its stage while the lobby covers it.
     GameObject* stage = rt.Find("Stage");
