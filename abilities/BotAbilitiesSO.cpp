@@ -28,6 +28,16 @@ void BotAbilitiesSO::SetAbilitiesData() {
     botsWithAbility.push_back(AbilityType(Random::RangeInt(int(AbilityType::MoreDamage), kMembers)));
 }
 
+void BotAbilitiesSO::DrawForNextMatch() {
+  SetAbilitiesData();
+  drawnForNextMatch = true;
+}
+
+void BotAbilitiesSO::TakeDrawForMatch() {
+  if (!drawnForNextMatch) SetAbilitiesData();
+  drawnForNextMatch = false;
+}
+
 void BotAbilitiesSO::ApplyAbilityOnBots(const std::vector<NpcController*>& bots) {
   for (size_t i = 0; i < botsWithAbility.size(); ++i) {
     if (i >= bots.size() || !bots[i]) {

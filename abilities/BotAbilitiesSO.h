@@ -29,8 +29,16 @@ class BotAbilitiesSO : public engine::DataAsset {
 
   void Deserialize(const engine::AssetReader& r) override;
 
+  // Set by the lobby once it has drawn, so the match it leads to keeps that draw.
+  bool drawnForNextMatch = false;
+
   // Draws the current level's noOfBotsWithAbilites abilities, any of the six, repeats allowed.
   void SetAbilitiesData();
+  // The lobby's draw, remembered for the match it starts.
+  void DrawForNextMatch();
+  // Called once by each match: keeps the lobby's draw if one is waiting, draws otherwise (a match
+  // started without the lobby), and leaves nothing waiting.
+  void TakeDrawForMatch();
   AbilityType GetAbilityValue(int index) const { return botsWithAbility.at(size_t(index)); }
   int GetBotsWithAbilityListCount() const { return int(botsWithAbility.size()); }
   // Ability i goes to bots[i], in spawn order.

@@ -11,6 +11,11 @@ void PlayerCardsSO::ResetIndexList() {
   indexCount = 0;
 }
 
+void PlayerCardsSO::TakeDrawForMatch() {
+  if (!drawnForNextMatch) ResetIndexList();
+  drawnForNextMatch = false;
+}
+
 int PlayerCardsSO::GetModelIndex() {
   int count = charactersData ? charactersData->GetCharactersCount() : 0;
   int player = playerInventoryManager ? playerInventoryManager->GetCurrentCharacterIndex() : -1;

@@ -21,8 +21,14 @@ class PlayerCardsSO : public engine::DataAsset {
   std::shared_ptr<CharactersData> charactersData;
   std::shared_ptr<PlayerInventoryManager> playerInventoryManager;
 
+  // Set by the lobby once it has drawn the bots' characters for the match it starts.
+  bool drawnForNextMatch = false;
+
   void AddModelIndex(int index) { characterModelIndexes.push_back(index); }
   void ResetIndexList();
+  // Called once by each match before its bots dress: keeps the lobby's draw if one is waiting,
+  // otherwise forgets any earlier lobby's draw so the bots are dealt from the shuffled deck.
+  void TakeDrawForMatch();
   // The next lobby draw, wrapping after the last. With no lobby draw stored (a match started
   // directly) it deals the other characters than the player's, shuffled, before repeating any.
   int GetModelIndex();

@@ -167,6 +167,31 @@ void BuildSplash(Runtime& rt) {
 
 // --- main menu ----------------------------------------------------------------------------------
 
+// Hides the menu's character while a screen covers the stage (the lobby), shows it again after.
+class MenuCharacterToggle : public Component {
+ public:
+  std::shared_ptr<GameEventWithBool> toggle;
+  Ref<GameObject> character;
+
+  void OnEnable() override {
+    if (toggle && !subscribed_) toggle->Handler.Subscribe(Handler());
+    subscribed_ = bool(toggle);
+  }
+  void OnDisable() override {
+    if (subscribed_) toggle->Handler.Unsubscribe(Handler());
+    subscribed_ = false;
+  }
+
+ private:
+  BaseArchitecture::Events::EventHandler<void(bool)> Handler() {
+    return BaseArchitecture::Events::EventHandler<void(bool)>::Bind(this, &MenuCharacterToggle::Show);
+  }
+  void Show(bool shown) {
+    if (auto* c = character.get()) c->SetActive(shown);
+  }
+  bool subscribed_ = false;
+};
+
 // The player's character on a small grassy platform, turning slowly.
 void MenuStage(Runtime& rt) {
   RenderSettings::Reset();
@@ -199,6 +224,9 @@ void MenuStage(Runtime& rt) {
     return;
   }
   model->transform().SetParent(&stage->transform(), false);
+  auto* toggle = stage->AddComponent<MenuCharacterToggle>();
+  toggle->toggle = rt.assets().Get<GameEventWithBool>("Events/menuCharacterToggle");
+  toggle->character = model;
   model->transform().SetLocalPosition({0, 0.07f, 0});
   model->transform().SetLocalEulerAngles({0, 200, 0});  // facing the camera, a little turned
   if (auto* anim = model->GetComponentInChildren<animation::Animator>()) anim->SetBool("Grounded", true);

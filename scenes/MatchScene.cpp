@@ -38,6 +38,7 @@
 #include "input/SprintButton.h"
 #include "scenes/templates/PlayerTemplate.h"
 #include "scenes/templates/Popups.h"
+#include "progression/PlayerCardsSO.h"
 #include "progression/PlayerInventoryManager.h"
 
 namespace scenes {
@@ -143,7 +144,10 @@ void BuildMatchScene(Runtime& rt) {
   bots->currentLevel = currentLevel;
   bots->environmentHandler = env;
   bots->botAbilitiesSo = assets.Get<BotAbilitiesSO>(BotAbilitiesSO::kPath);
-  bots->botAbilitiesSo->SetAbilitiesData();  // the matchmaking lobby takes this call over once it exists
+  // The lobby that led here drew the bots' abilities and characters; a match started without one
+  // draws its own.
+  bots->botAbilitiesSo->TakeDrawForMatch();
+  assets.Get<PlayerCardsSO>("PlayerCards")->TakeDrawForMatch();
   gm->botHandler = bots;
   AddTuningPanel(rt, bots);  // testers open it with F2
 

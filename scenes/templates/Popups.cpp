@@ -32,6 +32,7 @@
 #include "match/PauseHandler.h"
 #include "match/UiManager.h"
 #include "scenes/templates/AbilitiesPopup.h"
+#include "scenes/templates/MatchMakingPopup.h"
 #include "scenes/templates/UiBuild.h"
 
 namespace scenes {
@@ -376,6 +377,7 @@ GameObject* GamePlayHud(Runtime& rt) {
 
 void RegisterPopupTemplates() {
   RegisterAbilitiesPopup();
+  RegisterMatchMakingPopup();
   Templates::Register(popup_paths::CountDown, CountDownPopup);
   Templates::Register(popup_paths::Pause, PausePopup);
   Templates::Register(popup_paths::GamePlay, GamePlayHud);
