@@ -89,8 +89,12 @@ TEST(MatchMakingRules, BotCharactersAvoidThePlayerAndTheLastTwoAndRelaxOnSmallCa
     for (size_t i = 0; i < drawn.size(); ++i) {
       ASSERT_GE(drawn[i], 0);
       ASSERT_LT(drawn[i], c.count);
-      if (c.avoidPlayer) EXPECT_NE(drawn[i], c.player) << c.count;
-      if (c.avoidLastTwo && i >= 1) EXPECT_NE(drawn[i], drawn[i - 1]) << c.count;
+      if (c.avoidPlayer) {
+        EXPECT_NE(drawn[i], c.player) << c.count;
+      }
+      if (c.avoidLastTwo && i >= 1) {
+        EXPECT_NE(drawn[i], drawn[i - 1]) << c.count;
+      }
       if (c.avoidLastTwo && i >= 2) EXPECT_NE(drawn[i], drawn[i - 2]) << c.count;
     }
   }
