@@ -95,7 +95,9 @@ TEST(MatchMakingRules, BotCharactersAvoidThePlayerAndTheLastTwoAndRelaxOnSmallCa
       if (c.avoidLastTwo && i >= 1) {
         EXPECT_NE(drawn[i], drawn[i - 1]) << c.count;
       }
-      if (c.avoidLastTwo && i >= 2) EXPECT_NE(drawn[i], drawn[i - 2]) << c.count;
+      if (c.avoidLastTwo && i >= 2) {
+        EXPECT_NE(drawn[i], drawn[i - 2]) << c.count;
+      }
     }
   }
 }
@@ -189,8 +191,12 @@ TEST_F(MatchMakingTest, DealsOneCardPerCombatantAndConnectsEveryBotWithinTheCoun
     names.insert(card->shownName());
     int c = cards->characterModelIndexes[size_t(i - 1)];
     EXPECT_NE(c, profile->GetCurrentCharacterIndex());
-    if (i >= 2) EXPECT_NE(c, cards->characterModelIndexes[size_t(i - 2)]);
-    if (i >= 3) EXPECT_NE(c, cards->characterModelIndexes[size_t(i - 3)]);
+    if (i >= 2) {
+      EXPECT_NE(c, cards->characterModelIndexes[size_t(i - 2)]);
+    }
+    if (i >= 3) {
+      EXPECT_NE(c, cards->characterModelIndexes[size_t(i - 3)]);
+    }
   }
   EXPECT_EQ(names.size(), 7u);
 
@@ -202,7 +208,9 @@ TEST_F(MatchMakingTest, DealsOneCardPerCombatantAndConnectsEveryBotWithinTheCoun
     ASSERT_NE(lobby, nullptr);
     float elapsed = float(rt.time().time) - kDt;  // the lobby opened a frame in
     for (auto& card : lobby->playerCardsList)
-      if (std::abs(card->delay() - elapsed) > 2 * kDt) EXPECT_EQ(card->revealed(), card->delay() < elapsed) << at;
+      if (std::abs(card->delay() - elapsed) > 2 * kDt) {
+        EXPECT_EQ(card->revealed(), card->delay() < elapsed) << at;
+      }
     EXPECT_EQ(lobby->connectingPlayers->text, "Connected Players... " + std::to_string(Revealed(lobby)) + "/8");
   }
   for (size_t i = 1; i < 8; ++i) {
