@@ -219,9 +219,10 @@ TEST_F(MatchMakingTest, DealsOneCardPerCombatantAndConnectsEveryBotWithinTheCoun
     EXPECT_EQ(card->cardImage->sprite, PlayerCardData::CardArt("BotCard"));
     EXPECT_EQ(card->characterImage->sprite, catalogue->GetCharacterSprite(cards->characterModelIndexes[i - 1]));
     EXPECT_EQ(card->ability->gameObject().activeSelf(), i <= 3) << i;
-    if (i <= 3)  // the icon of the ability this bot will carry
+    if (i <= 3) {  // the icon of the ability this bot will carry
       EXPECT_EQ(card->ability->sprite,
                 ui::Sprites::Get(*cards->GetAbilitySprite(int(abilities->GetAbilityValue(int(i) - 1)) - 1)));
+    }
   }
   rt.RunFrames(int(0.5f / kDt), kDt);
   EXPECT_EQ(matches, 1);
