@@ -47,34 +47,12 @@ using BaseArchitecture::Variables::Int;
 
 namespace {
 
-// The match's palette.
-const Color kSky{0.32f, 0.58f, 0.9f, 1};
-const Color kShade{0.05f, 0.07f, 0.12f, 0.55f};
-const Color kGreen{0.27f, 0.78f, 0.38f, 1.f};
-const Color kOrange{0.98f, 0.55f, 0.16f, 1.f};
-const Color kBlue{0.2f, 0.56f, 0.95f, 1};
-const Color kPurple{0.58f, 0.4f, 0.92f, 1};
-const Color kGold{1.f, 0.8f, 0.22f, 1};
-
+using namespace ui_build::palette;
 using ui_build::Box;
 using ui_build::Icon;
+using ui_build::Label;
 using ui_build::Panel;
-
-Text* Label(Runtime& rt, const std::string& name, Transform* parent, const std::string& text, float size, Vec2 anchor,
-            Vec2 pos, Vec2 box, Color c = Color::White(), float outline = 2) {
-  return ui_build::Label(rt, name, parent, text, size, anchor, pos, box, c, outline);
-}
-
-// A rounded pill with a darker lip under it, as the match's buttons are drawn.
-Button* PillButton(Runtime& rt, const std::string& name, Transform* parent, Vec2 anchor, Vec2 pos, Vec2 size, Color c) {
-  Image* bg = Panel(rt, name, parent, anchor, pos, size, c, size.y * 0.5f);
-  auto* lip = bg->gameObject().AddComponent<Outline>();
-  lip->effectColor = {0, 0, 0, 0.3f};
-  lip->effectDistance = {0, -6};
-  auto* b = bg->gameObject().AddComponent<Button>();
-  b->targetGraphic = bg;
-  return b;
-}
+using ui_build::PillButton;
 
 Canvas* ScreenCanvas(Runtime& rt, const std::string& name) {
   GameObject* root = CreateUiObject(rt, name);

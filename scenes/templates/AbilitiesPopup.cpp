@@ -34,31 +34,12 @@ using BaseArchitecture::Variables::Int;
 
 namespace {
 
-// The menu's palette.
-const Color kShade{0.05f, 0.07f, 0.12f, 0.55f};
-const Color kGreen{0.27f, 0.78f, 0.38f, 1.f};
-const Color kBlue{0.2f, 0.56f, 0.95f, 1};
-const Color kGold{1.f, 0.8f, 0.22f, 1};
-const Color kCream{1.f, 0.95f, 0.8f, 1.f};
-
+using namespace ui_build::palette;
 using ui_build::Box;
 using ui_build::Icon;
+using ui_build::Label;
 using ui_build::Panel;
-
-Text* Label(Runtime& rt, const std::string& name, Transform* parent, const std::string& text, float size, Vec2 anchor,
-            Vec2 pos, Vec2 box, Color c = Color::White(), float outline = 2) {
-  return ui_build::Label(rt, name, parent, text, size, anchor, pos, box, c, outline);
-}
-
-Button* PillButton(Runtime& rt, const std::string& name, Transform* parent, Vec2 anchor, Vec2 pos, Vec2 size, Color c) {
-  Image* bg = Panel(rt, name, parent, anchor, pos, size, c, size.y * 0.5f);
-  auto* lip = bg->gameObject().AddComponent<Outline>();
-  lip->effectColor = {0, 0, 0, 0.3f};
-  lip->effectDistance = {0, -6};
-  auto* b = bg->gameObject().AddComponent<Button>();
-  b->targetGraphic = bg;
-  return b;
-}
+using ui_build::PillButton;
 
 template <class T>
 std::shared_ptr<T> Asset(Runtime& rt, const std::string& path) {
@@ -69,7 +50,6 @@ std::shared_ptr<T> Asset(Runtime& rt, const std::string& path) {
     return nullptr;
   }
 }
-
 
 // A label pill at the foot of a card: a rounded strip with an optional icon and a caption.
 GameObject* FootPill(Runtime& rt, Transform* card, const char* name, Color c, const char* sprite, const char* caption,

@@ -28,31 +28,18 @@ namespace {
 
 const Color kNight{0.06f, 0.09f, 0.19f, 0.94f};
 const Color kCardBack{0.09f, 0.1f, 0.16f, 1.f};
-const Color kCream{1.f, 0.95f, 0.8f, 1.f};
-const Color kGold{1.f, 0.8f, 0.22f, 1.f};
-const Color kBlue{0.2f, 0.56f, 0.95f, 1.f};
-const Color kGreen{0.27f, 0.78f, 0.38f, 1.f};
-const Color kShade{0.05f, 0.07f, 0.12f, 0.55f};
 
 // The lobby is laid out on a 1920 x 1080 board (the grid table's units), shrunk onto the menu's
 // 720-high canvas.
 constexpr float kBoardW = 1920, kBoardH = 1080, kBoardScale = 720.f / 1080.f;
 const Vec2 kCell{280, 320};
 
+using namespace ui_build::palette;
 using ui_build::Box;
 using ui_build::Icon;
+using ui_build::Label;
 using ui_build::Panel;
-
-Text* Label(Runtime& rt, const std::string& name, Transform* parent, const std::string& text, float size, Vec2 anchor,
-            Vec2 pos, Vec2 box, Color c = Color::White(), float outline = 2) {
-  return ui_build::Label(rt, name, parent, text, size, anchor, pos, box, c, outline);
-}
-
-GameObject* Stretch(Runtime& rt, const std::string& name, Transform* parent) {
-  GameObject* go = CreateUiObject(rt, name, parent);
-  GetRect(go)->Stretch();
-  return go;
-}
+using ui_build::Stretch;
 
 GameObject* PlayerCardTemplate(Runtime& rt) {
   auto settings = rt.assets().Get<MatchMakingSettings>("MatchMaking");

@@ -53,16 +53,11 @@ const Color kRed{0.9f, 0.27f, 0.22f, 1.f};
 using ui_build::Box;
 using ui_build::Icon;
 using ui_build::Panel;
+using ui_build::Stretch;
 
 Text* Label(Runtime& rt, const std::string& name, Transform* parent, const std::string& text, float size, Vec2 anchor,
             Vec2 pos, Vec2 box, Color c = kCream, bool outline = true) {
   return ui_build::Label(rt, name, parent, text, size, anchor, pos, box, c, outline ? 2.f : 0.f);
-}
-
-GameObject* Stretch(Runtime& rt, const std::string& name, Transform* parent) {
-  GameObject* go = CreateUiObject(rt, name, parent);
-  GetRect(go)->Stretch();
-  return go;
 }
 
 // A dimmed backdrop that swallows taps so nothing underneath reacts.

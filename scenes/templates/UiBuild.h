@@ -1,6 +1,7 @@
 #pragma once
-// Small builders the code-built screens share: an element placed at an anchor, a coloured panel,
-// a sprite icon and a bold label with an outline.
+// Small builders the code-built screens share: an element placed at an anchor or stretched over
+// its parent, a coloured panel, a sprite icon, a bold label with an outline, a pill button, and
+// the front end's palette.
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -9,10 +10,27 @@
 
 namespace scenes::ui_build {
 
+namespace palette {
+inline const engine::Color kSky{0.32f, 0.58f, 0.9f, 1};
+inline const engine::Color kShade{0.05f, 0.07f, 0.12f, 0.55f};
+inline const engine::Color kGreen{0.27f, 0.78f, 0.38f, 1.f};
+inline const engine::Color kOrange{0.98f, 0.55f, 0.16f, 1.f};
+inline const engine::Color kBlue{0.2f, 0.56f, 0.95f, 1};
+inline const engine::Color kPurple{0.58f, 0.4f, 0.92f, 1};
+inline const engine::Color kGold{1.f, 0.8f, 0.22f, 1};
+inline const engine::Color kCream{1.f, 0.95f, 0.8f, 1.f};
+}  // namespace palette
+
 inline engine::GameObject* Box(engine::Runtime& rt, const std::string& name, engine::Transform* parent,
                                engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size) {
   engine::GameObject* go = engine::ui::CreateUiObject(rt, name, parent);
   engine::ui::GetRect(go)->Place(anchor, pos, size);
+  return go;
+}
+
+inline engine::GameObject* Stretch(engine::Runtime& rt, const std::string& name, engine::Transform* parent) {
+  engine::GameObject* go = engine::ui::CreateUiObject(rt, name, parent);
+  engine::ui::GetRect(go)->Stretch();
   return go;
 }
 
@@ -38,7 +56,7 @@ inline engine::ui::Image* Icon(engine::Runtime& rt, const std::string& name, eng
 // `outline`: the outline's offset in canvas units, 0 for none.
 inline engine::ui::Text* Label(engine::Runtime& rt, const std::string& name, engine::Transform* parent,
                                const std::string& text, float size, engine::Vec2 anchor, engine::Vec2 pos,
-                               engine::Vec2 box, engine::Color c, float outline) {
+                               engine::Vec2 box, engine::Color c = engine::Color::White(), float outline = 2) {
   engine::GameObject* go = Box(rt, name, parent, anchor, pos, box);
   auto* t = go->AddComponent<engine::ui::Text>();
   t->text = text;
@@ -52,6 +70,18 @@ inline engine::ui::Text* Label(engine::Runtime& rt, const std::string& name, eng
     o->effectDistance = {outline, -outline};
   }
   return t;
+}
+
+// A rounded pill with a darker lip under it, as the match's buttons are drawn.
+inline engine::ui::Button* PillButton(engine::Runtime& rt, const std::string& name, engine::Transform* parent,
+                                      engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size, engine::Color c) {
+  engine::ui::Image* bg = Panel(rt, name, parent, anchor, pos, size, c, size.y * 0.5f);
+  auto* lip = bg->gameObject().AddComponent<engine::ui::Outline>();
+  lip->effectColor = {0, 0, 0, 0.3f};
+  lip->effectDistance = {0, -6};
+  auto* b = bg->gameObject().AddComponent<engine::ui::Button>();
+  b->targetGraphic = bg;
+  return b;
 }
 
 }  // namespace scenes::ui_build
