@@ -16,6 +16,7 @@
 #include "scenes/arena/GameLayers.h"
 #include "scenes/templates/CombatTemplates.h"
 #include "services/AnalyticsService.h"
+#include "support/TestArena.h"
 
 namespace combattest {
 
@@ -93,21 +94,9 @@ class CombatTest : public ::testing::Test {
     return c;
   }
 
-  engine::GameObject* Ground() {
-    engine::ConstructionScope scope(rt);
-    auto* g = rt.CreateObject("Ground");
-    g->SetTag("Ground");
-    g->SetLayer(scenes::layers::Ground);
-    g->transform().SetPosition({0, -0.5f, 0});
-    g->AddComponent<engine::BoxCollider>(engine::Vec3(60, 1, 60));
-    return g;
-  }
+  engine::GameObject* Ground() { return testsupport::FlatGround(rt); }
 
-  GameManager* Match() {
-    engine::ConstructionScope scope(rt);
-    auto* gm = rt.CreateObject("GameManager")->AddComponent<GameManager>();
-    return gm;
-  }
+  GameManager* Match() { return testsupport::MatchController(rt); }
 
   void Run(float seconds, float dt = 1.f / 50.f) { rt.RunFrames(int(seconds / dt + 0.5f), dt); }
 

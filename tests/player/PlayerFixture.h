@@ -18,6 +18,7 @@
 #include "scenes/templates/CombatTemplates.h"
 #include "scenes/templates/PlayerTemplate.h"
 #include "services/AnalyticsService.h"
+#include "support/TestArena.h"
 
 namespace playertest {
 
@@ -67,20 +68,9 @@ class PlayerTest : public ::testing::Test {
     return rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/" + name);
   }
 
-  engine::GameObject* Ground() {
-    engine::ConstructionScope scope(rt);
-    auto* g = rt.CreateObject("Ground");
-    g->SetTag("Ground");
-    g->SetLayer(scenes::layers::Ground);
-    g->transform().SetPosition({0, -0.5f, 0});
-    g->AddComponent<engine::BoxCollider>(engine::Vec3(60, 1, 60));
-    return g;
-  }
+  engine::GameObject* Ground() { return testsupport::FlatGround(rt); }
 
-  GameManager* Match() {
-    engine::ConstructionScope scope(rt);
-    return rt.CreateObject("GameManager")->AddComponent<GameManager>();
-  }
+  GameManager* Match() { return testsupport::MatchController(rt); }
 
   // The player template on the ground, started (its first frame has run).
   PlayerController* Player(engine::Vec3 at = engine::Vec3(0, 0.05f, 0)) {
