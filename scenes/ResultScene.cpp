@@ -6,7 +6,6 @@
 #include "architecture/events/GameEvent.h"
 #include "architecture/variables/Int.h"
 #include "audio/SoundManager.h"
-#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
@@ -17,6 +16,7 @@
 #include "progression/GameEndUiAnimation.h"
 #include "progression/PlayerInventoryManager.h"
 #include "scenes/PlatformSystems.h"
+#include "scenes/templates/UiBuild.h"
 #include "services/MediationAdsManager.h"
 #include "services/MediationConsent.h"
 
@@ -145,17 +145,6 @@ Text* BalancePill(Runtime& rt, Transform* root, const char* name, const char* sp
   return t;
 }
 
-GameObject* Pile(Runtime& rt, Transform* root, const char* name, const char* sprite, int icons, uint64_t seed) {
-  GameObject* pile = Node(rt, name, root, {0.5f, 0.5f}, {0, 0}, {10, 10});
-  Random rng(seed);
-  for (int i = 0; i < icons; ++i) {
-    float a = rng.Range(0.f, 6.2832f), d = 18.f + 60.f * std::sqrt(rng.Range(0.f, 1.f));
-    Image* img = AddImage(rt, &pile->transform(), "Icon", {std::cos(a) * d, std::sin(a) * d}, {58, 58}, Color::White(), sprite);
-    img->transform().SetLocalEulerAngles({0, 0, rng.Range(-40.f, 40.f)});
-  }
-  return pile;
-}
-
 void Build(Runtime& rt) {
   EnsurePlatformSystems(rt);
   if (!SoundManager::Instance) SoundManager::Create(rt);
@@ -219,8 +208,8 @@ void Build(Runtime& rt) {
   toastText->gameObject().AddComponent<Toast>()->NoAdsText = toastText;
 
   // Fly-in piles and the helpers they fly between.
-  GameObject* coinPile = Pile(rt, R, "CoinPile", "coin", 20, 7);
-  GameObject* gemPile = Pile(rt, R, "GemPile", "gem", 12, 11);
+  GameObject* coinPile = ui_build::CurrencyPile(rt, R, "CoinPile", "coin", 20, 7, 18, 60, 58);
+  GameObject* gemPile = ui_build::CurrencyPile(rt, R, "GemPile", "gem", 12, 11, 18, 60, 58);
   GameObject* fx = rt.CreateObject("CurrencyAnimation");
   auto* anim = fx->AddComponent<CurrencyAnimationHandler>();
   anim->playerInventoryManager = profile;

@@ -13,7 +13,6 @@
 #include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
@@ -166,19 +165,6 @@ Text* BalancePill(Runtime& rt, AbilitiesUiHandler* h, Transform* parent, const c
   return amount;
 }
 
-GameObject* Pile(Runtime& rt, Transform* parent, const char* name, const char* sprite, int icons, uint64_t seed) {
-  GameObject* pile = Box(rt, name, parent, {0.5f, 0.5f}, {0, 0}, {10, 10});
-  Random rng(seed);
-  for (int i = 0; i < icons; ++i) {
-    float a = rng.Range(0.f, 6.2832f), d = 10.f + 40.f * std::sqrt(rng.Range(0.f, 1.f));
-    Image* img = Icon(rt, "Icon", &pile->transform(), sprite, {0.5f, 0.5f}, {std::cos(a) * d, std::sin(a) * d}, {48, 48});
-    img->transform().SetLocalEulerAngles({0, 0, rng.Range(-40.f, 40.f)});
-  }
-  // Left active: the fly-in places the pile by its screen position, which an inactive object
-  // does not keep up to date; its icons start at scale 0 anyway.
-  return pile;
-}
-
 GameObject* AbilitiesPopup(Runtime& rt) {
   GameObject* root = CreateUiObject(rt, "Abilities");
   GetRect(root)->Stretch();
@@ -246,8 +232,8 @@ GameObject* AbilitiesPopup(Runtime& rt) {
   overlay->SetActive(false);
 
   // The price flies from the balance to the card.
-  GameObject* coinPile = Pile(rt, r, "CoinPile", "coin", 8, 7);
-  GameObject* gemPile = Pile(rt, r, "GemPile", "gem", 6, 11);
+  GameObject* coinPile = ui_build::CurrencyPile(rt, r, "CoinPile", "coin", 8, 7, 10, 40, 48);
+  GameObject* gemPile = ui_build::CurrencyPile(rt, r, "GemPile", "gem", 6, 11, 10, 40, 48);
   auto* fx = root->AddComponent<CurrencyAnimationHandler>();
   auto profile = Asset<PlayerInventoryManager>(rt, "StartingProfile");
   fx->playerInventoryManager = profile;

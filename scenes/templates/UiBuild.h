@@ -2,9 +2,12 @@
 // Small builders the code-built screens share: an element placed at an anchor or stretched over
 // its parent, a coloured panel, a sprite icon, a bold label with an outline, a pill button, and
 // the front end's palette.
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Ui.h"
 
@@ -82,6 +85,24 @@ inline engine::ui::Button* PillButton(engine::Runtime& rt, const std::string& na
   auto* b = bg->gameObject().AddComponent<engine::ui::Button>();
   b->targetGraphic = bg;
   return b;
+}
+
+// A heap of currency icons for the fly-ins: `icons` copies of `sprite` scattered in a ring from
+// `inner` to `inner + spread` around the pile's centre, each tilted a little (the seed fixes the
+// heap). Left active: the fly-in places the pile by its screen position, which an inactive object
+// does not keep up to date; its icons start at scale 0 anyway.
+inline engine::GameObject* CurrencyPile(engine::Runtime& rt, engine::Transform* parent, const std::string& name,
+                                        const std::string& sprite, int icons, uint64_t seed, float inner, float spread,
+                                        float iconSize) {
+  engine::GameObject* pile = Box(rt, name, parent, {0.5f, 0.5f}, {0, 0}, {10, 10});
+  engine::Random rng(seed);
+  for (int i = 0; i < icons; ++i) {
+    float a = rng.Range(0.f, 6.2832f), d = inner + spread * std::sqrt(rng.Range(0.f, 1.f));
+    engine::ui::Image* img = Icon(rt, "Icon", &pile->transform(), sprite, {0.5f, 0.5f},
+                                  {std::cos(a) * d, std::sin(a) * d}, {iconSize, iconSize});
+    img->transform().SetLocalEulerAngles({0, 0, rng.Range(-40.f, 40.f)});
+  }
+  return pile;
 }
 
 }  // namespace scenes::ui_build
