@@ -155,7 +155,7 @@ void AbilitiesUiHandler::Update() {
   autoPicked_ = true;
   if (auto* o = overly.get(); o && o->activeSelf()) return;  // someone chose already
   int pick = AutoChoice();
-  Log::Infof("[Abilities] autoplay {}", pick < 0 ? std::string("skips the offer") : "takes card " + std::to_string(pick));
+  Log::Debugf("[Abilities] autoplay {}", pick < 0 ? std::string("skips the offer") : "takes card " + std::to_string(pick));
   if (pick < 0) {
     LooseIt();
     return;

@@ -119,7 +119,7 @@ void SetupAbility::EquipedSelectedAbility(AbilityType type, int cost, CurrencyTy
   if (balance >= cost) {
     playerInventoryManager->SetAbility(type);
     if (cacheAbilityCurrency) cacheAbilityCurrency->SetValue(cost);
-    Log::Info(std::string("index : ") + abilities::AbilityName(type));
+    Log::Debug(std::string("index : ") + abilities::AbilityName(type));
     ApplyAbilityAnim(true, 1.5f, 0.5f);
     return;
   }
@@ -131,7 +131,7 @@ void SetupAbility::EquipedSelectedAbility(AbilityType type, int cost, CurrencyTy
       SetupAbility* c = self.get();
       if (!c || c->chosen_ || !c->playerInventoryManager) return;
       c->playerInventoryManager->SetAbility(type);
-      Log::Info(std::string("index : ") + abilities::AbilityName(type));
+      Log::Debug(std::string("index : ") + abilities::AbilityName(type));
       c->ApplyAbilityAnim(false, 1.5f, 0);
     });
     return;

@@ -29,12 +29,12 @@ std::string ApplyGameStart(engine::Runtime& rt, const ParsedOptions& opt) {
   // The first-play tutorial is not built yet; without it a new profile would stand in the arena
   // without ever joining the match, so it starts past the tutorial instead.
   if (!OnboardingDone(rt) && !rt.scenes().Has(kOnboardingScene)) {
-    engine::Log::Infof("the onboarding is not part of this build: the profile starts past it");
+    engine::Log::Debug("the onboarding is not part of this build: the profile starts past it");
     MarkOnboardingDone(rt);
   }
   auto level = rt.assets().Get<DBInt>("PersistedVariables/currentLevel");
   if (opt.Has("level")) level->SetValue(int(opt.GetInt("level", 1)));
-  engine::Log::Infof("level {}", level->GetValue());
+  engine::Log::Debugf("level {}", level->GetValue());
   for (const char* first : {"Splash", "Blastara"})
     if (rt.scenes().Has(first)) return first;
   return "";

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -29,13 +31,6 @@ namespace {
 
 using nlohmann::json;
 using BaseArchitecture::Variables::DBInt;
-
-std::string CheckSkill(const std::string& v) {
-  char* end = nullptr;
-  double d = std::strtod(v.c_str(), &end);
-  if (v.empty() || *end != '\0' || !(d >= 0 && d <= 1)) return "must be a number from 0 to 1";
-  return "";
-}
 
 // Resident memory now, in MB (0 where /proc is missing); watched across thousands of matches.
 double ResidentMB() {
@@ -150,7 +145,7 @@ MatchResult PlayIn(engine::Runtime& rt, uint64_t seed, AutoPlayer* autoplayer) {
 
 void AddMatchRunnerOptions(Options& o) {
   o.Add({"autoplay", "", "a computer player drives your combatant through the controls", nullptr});
-  o.Add({"autoplay-skill", "X", "how well the computer player plays, 0 to 1 (default 0.5)", CheckSkill});
+  o.Add({"autoplay-skill", "X", "how well the computer player plays, 0 to 1 (default 0.5)", NumberBetween(0, 1)});
   o.Add({"matches", "N", "play N whole matches back to back and report them", IntegerBetween(1, 1000000)});
   o.Add({"json", "FILE", "with --matches: write every match and a summary as JSON", nullptr});
   o.Add({"balance", "K", "play K matches at every level and print the completion rate per level",
@@ -180,8 +175,8 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
     std::printf("note: the onboarding is marked as done (as --skip-onboarding does): the runner plays whole matches\n");
     MarkOnboardingDone(rt);
   }
-  // Thousands of matches: the console keeps warnings and errors only.
-  engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+  // Thousands of matches: the console keeps warnings and errors only, unless asked for more.
+  if (!opt.Has("log-level")) engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
   const uint64_t seed0 = uint64_t(opt.GetInt("seed", 1));
   auto level = rt.assets().Get<DBInt>("PersistedVariables/currentLevel");
   auto wallStart = std::chrono::steady_clock::now();
@@ -213,7 +208,7 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
   if (opt.Has("json")) {
     out.open(opt.Get("json"));
     if (!out) {
-      std::fprintf(stderr, "cannot write %s\n", opt.Get("json").c_str());
+      std::fprintf(stderr, "cannot write the report '%s': %s\n", opt.Get("json").c_str(), std::strerror(errno));
       return 1;
     }
     out << "{\"matches\": [";

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 namespace app {
 
@@ -11,11 +17,60 @@ std::string ParsedOptions::Get(const std::string& name, const std::string& fallb
 }
 
 long long ParsedOptions::GetInt(const std::string& name, long long fallback) const {
-  auto it = values.find(name);
-  if (it == values.end()) return fallback;
-  long long v = fallback;
-  std::from_chars(it->second.data(), it->second.data() + it->second.size(), v);
-  return v;
+  auto it = integers.find(name);
+  return it == integers.end() ? fallback : it->second;
+}
+
+double ParsedOptions::GetNumber(const std::string& name, double fallback) const {
+  if (auto it = numbers.find(name); it != numbers.end()) return it->second;
+  if (auto it = integers.find(name); it != integers.end()) return double(it->second);
+  return fallback;
+}
+
+ValueRule ValueRule::Integer(long long lo, long long hi) {
+  ValueRule r;
+  r.kind_ = Kind::Integer;
+  r.ilo_ = lo;
+  r.ihi_ = hi;
+  return r;
+}
+
+ValueRule ValueRule::Number(double lo, double hi) {
+  ValueRule r;
+  r.kind_ = Kind::Number;
+  r.dlo_ = lo;
+  r.dhi_ = hi;
+  return r;
+}
+
+std::string ValueRule::Apply(const std::string& name, const std::string& text, ParsedOptions& out) const {
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  switch (kind_) {
+    case Kind::Text:
+      return text_ ? text_(text) : "";
+    case Kind::Integer: {
+      const std::string range = fmt::format("a whole number from {} to {}", ilo_, ihi_);
+      long long n = 0;
+      auto [end, ec] = std::from_chars(first, last, n);
+      if (ec == std::errc::result_out_of_range) return "out of range: must be " + range;
+      if (ec != std::errc() || end != last) return "not a whole number: must be " + range;
+      if (n < ilo_ || n > ihi_) return "must be " + range;
+      out.integers[name] = n;
+      return "";
+    }
+    case Kind::Number: {
+      const std::string range = fmt::format("a number from {} to {}", dlo_, dhi_);
+      double d = 0;
+      auto [end, ec] = std::from_chars(first, last, d, std::chars_format::general);
+      if (ec == std::errc::result_out_of_range) return "out of range: must be " + range;
+      if (ec != std::errc() || end != last) return "not a number: must be " + range;
+      if (!(d >= dlo_ && d <= dhi_)) return "must be " + range;  // NaN fails here too
+      out.numbers[name] = d;
+      return "";
+    }
+  }
+  return "";
 }
 
 Options& Options::Registry() {
@@ -39,7 +94,8 @@ bool Options::Parse(int argc, const char* const* argv, ParsedOptions& out, std::
   };
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg.rfind("--", 0) != 0 || arg.size() == 2) return fail("unexpected argument '" + arg + "'");
+    if (arg.rfind("--", 0) != 0 || arg.size() == 2)
+      return fail("unexpected argument '" + arg + "' (options start with --)");
     std::string name = arg.substr(2), value;
     bool inlineValue = false;
     if (auto eq = name.find('='); eq != std::string::npos) {
@@ -51,13 +107,16 @@ bool Options::Parse(int argc, const char* const* argv, ParsedOptions& out, std::
     if (row == rows_.end()) return fail("unknown option '--" + name + "'");
     if (row->valueName.empty()) {
       if (inlineValue) return fail("option '--" + name + "' takes no value");
-    } else if (!inlineValue) {
+      out.values[name] = "";
+      continue;
+    }
+    if (!inlineValue) {
       if (i + 1 >= argc) return fail("option '--" + name + "' needs a value (" + row->valueName + ")");
       value = argv[++i];
     }
-    if (!row->valueName.empty() && row->check)
-      if (std::string why = row->check(value); !why.empty())
-        return fail("bad value '" + value + "' for '--" + name + "': " + why);
+    if (value.empty()) return fail("option '--" + name + "' needs a value (" + row->valueName + "), not an empty one");
+    if (std::string why = row->check.Apply(name, value, out); !why.empty())
+      return fail("bad value '" + value + "' for '--" + name + "': " + why);
     out.values[name] = value;
   }
   return true;
@@ -74,30 +133,44 @@ std::string Options::Usage(const std::string& program) const {
   return s;
 }
 
-std::function<std::string(const std::string&)> IntegerBetween(long long lo, long long hi) {
-  return [lo, hi](const std::string& v) -> std::string {
-    long long n = 0;
-    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (ec != std::errc() || p != v.data() + v.size()) return "not a whole number";
-    if (n < lo || n > hi) return "must be between " + std::to_string(lo) + " and " + std::to_string(hi);
-    return "";
-  };
-}
+ValueRule IntegerBetween(long long lo, long long hi) { return ValueRule::Integer(lo, hi); }
+ValueRule NumberBetween(double lo, double hi) { return ValueRule::Number(lo, hi); }
 
 void AddStandardOptions(Options& o) {
-  auto notEmpty = [](const std::string& v) -> std::string { return v.empty() ? "must not be empty" : ""; };
+  auto logLevel = [](const std::string& v) -> std::string {
+    engine::LogLevel l;
+    return engine::Log::LevelFromName(v, l) ? "" : "must be debug, info, warning or error";
+  };
   o.Add({"help", "", "show this list and exit", nullptr});
   o.Add({"headless", "", "run without a window, sound card or GPU (fixed frame delta)", nullptr});
-  o.Add({"scene", "NAME", "start in the named scene", notEmpty});
+  o.Add({"scene", "NAME", "start in the named scene", nullptr});
   o.Add({"frames", "N", "run N frames with a fixed 1/60 s step, then exit (0 = until closed)",
          IntegerBetween(0, 100000000)});
-  o.Add({"screenshot", "FILE", "write a PNG of what the window shows after the last frame", notEmpty});
+  o.Add({"screenshot", "FILE", "write a PNG of what the window shows after the last frame", nullptr});
   o.Add({"seed", "N", "seed of the game's random source", IntegerBetween(0, 9223372036854775807LL)});
-  o.Add({"data-dir", "DIR", "where the player's files are kept", notEmpty});
+  o.Add({"data-dir", "DIR", "where the player's files are kept (see below for the default)", nullptr});
   o.Add({"fullscreen", "", "start fullscreen (F11 toggles)", nullptr});
   o.Add({"width", "PIXELS", "window width (default 1280)", IntegerBetween(320, 16384)});
   o.Add({"height", "PIXELS", "window height (default 720)", IntegerBetween(180, 16384)});
   o.Add({"no-vsync", "", "present frames without waiting for the display", nullptr});
+  o.Add({"log-level", "LEVEL", "what the log prints: debug, info (default), warning or error", logLevel});
+}
+
+std::string FilesAndEnvironmentHelp() {
+  return fmt::format(
+      "\nfiles:\n"
+      "  the player's files (prefs.db with the progress and settings, the analytics log, the ads consent)\n"
+      "  are kept in --data-dir DIR, else $BLASTARA_DATA_DIR, else $XDG_DATA_HOME/blastara,\n"
+      "  else ~/.local/share/blastara; here that is {}\n"
+      "  (simulations with --matches or --balance and no --data-dir use a fresh temporary folder)\n"
+      "  authored data is read from $BLASTARA_ASSETS, else an assets folder beside or above the\n"
+      "  program; here that is {}\n"
+      "\nenvironment:\n"
+      "  BLASTARA_DATA_DIR    the folder of the player's files\n"
+      "  BLASTARA_ASSETS      the folder of the authored data\n"
+      "  XDG_DATA_HOME, HOME  where the default folder of the player's files is\n"
+      "  SDL_VIDEODRIVER, SDL_AUDIODRIVER  pick SDL's display and sound drivers (offscreen, dummy...)\n",
+      engine::Paths::DataDir().string(), engine::Paths::AssetRoot().string());
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -25,6 +26,40 @@ std::string joined(const std::vector<std::string>& v) {
   std::string s;
   for (auto& n : v) s += (s.empty() ? "" : ", ") + n;
   return s.empty() ? "none" : s;
+}
+
+// Opens the game's window and adds its system; empty on success, else why nothing can be shown.
+std::string OpenWindowOrSayWhyNot(engine::Runtime& rt, const app::ParsedOptions& opt, const engine::InputMap& map,
+                                  engine::WindowSystem*& window) {
+  std::string detail;
+  switch (engine::ProbeDisplay(&detail)) {
+    case engine::DisplayKind::None:
+      return "no display was found (" + detail + ")";
+    case engine::DisplayKind::Offscreen:
+      if (opt.Has("screenshot")) break;  // pictures without a screen: what the offscreen driver is for
+      if (!std::getenv("SDL_VIDEODRIVER")) return "no display was found (DISPLAY and WAYLAND_DISPLAY are not set)";
+      return "SDL's video driver '" + detail + "' shows nothing on a screen";
+    case engine::DisplayKind::Visible:
+      break;
+  }
+  engine::WindowOptions wo;
+  wo.width = int(opt.GetInt("width", 1280));
+  wo.height = int(opt.GetInt("height", 720));
+  wo.fullscreen = opt.Has("fullscreen");
+  wo.vsync = !opt.Has("no-vsync");
+  std::unique_ptr<engine::Window> w;
+  std::unique_ptr<engine::GLRenderer> r;
+  std::string error;
+  if (!engine::OpenWindow(wo, w, r, &error)) return "the window could not open: " + error;
+  window = rt.AddSystem<engine::WindowSystem>(std::move(w), std::move(r), map);
+  return "";
+}
+
+std::string NothingToShow(const std::string& why) {
+  return "The game cannot show anything here: " + why +
+         ".\nTo play it without a display, let the computer play simulated matches instead, for example:\n"
+         "  --headless --autoplay --matches 10 --seed 1    ten matches, each reported\n"
+         "  --headless --autoplay --balance 5              the top-3 rate at every level\n";
 }
 
 }  // namespace
@@ -54,13 +89,14 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s\n\n%s", error.c_str(), options.Usage(program).c_str());
     return 2;
   }
-  if (opt.Has("help")) {
-    std::fputs(options.Usage(program).c_str(), stdout);
-    return 0;
-  }
-
   engine::Paths::SetExecutablePath(program);
   if (opt.Has("data-dir")) engine::Paths::SetDataDir(opt.Get("data-dir"));
+  if (opt.Has("help")) {
+    std::fputs((options.Usage(program) + app::FilesAndEnvironmentHelp()).c_str(), stdout);
+    return 0;
+  }
+  if (engine::LogLevel level; engine::Log::LevelFromName(opt.Get("log-level"), level))
+    engine::Log::SetConsoleLevel(level);
   app::PrepareMatchRunner(opt);
 
   engine::Runtime::Options ro;
@@ -82,28 +118,15 @@ int Run(int argc, char** argv) {
   engine::WindowSystem* window = nullptr;
   engine::InputMap map = engine::InputMap::LoadDefault();
   if (!headless) {
-    std::string detail;
-    engine::DisplayKind kind = engine::ProbeDisplay(&detail);
-    if (kind == engine::DisplayKind::None) {
-      std::printf("no display (%s): running headless\n", detail.c_str());
-      headless = true;
-    } else if (kind == engine::DisplayKind::Offscreen && !wantScreenshot) {
-      std::printf("no visible display (SDL video driver '%s'): running headless\n", detail.c_str());
-      headless = true;
-    } else {
-      engine::WindowOptions wo;
-      wo.width = int(opt.GetInt("width", 1280));
-      wo.height = int(opt.GetInt("height", 720));
-      wo.fullscreen = opt.Has("fullscreen");
-      wo.vsync = !opt.Has("no-vsync");
-      std::unique_ptr<engine::Window> w;
-      std::unique_ptr<engine::GLRenderer> r;
-      if (!engine::OpenWindow(wo, w, r, &error)) {
-        std::printf("%s: running headless\n", error.c_str());
-        headless = true;
-      } else {
-        window = rt.AddSystem<engine::WindowSystem>(std::move(w), std::move(r), map);
+    std::string cannotShow = OpenWindowOrSayWhyNot(rt, opt, map, window);
+    if (!cannotShow.empty()) {
+      // A simulation's report needs no screen; anything else was meant to be seen.
+      if (!app::WantsMatchRunner(opt)) {
+        std::fputs(NothingToShow(cannotShow).c_str(), stderr);
+        return 1;
       }
+      std::printf("%s: simulating headless\n", cannotShow.c_str());
+      headless = true;
     }
   }
   engine::Application::isHeadless = headless;
@@ -113,7 +136,7 @@ int Run(int argc, char** argv) {
     if (withoutWindow) r.AddSystem<engine::HeadlessSystem>(map);
     services::Install(r, {opt.Get("ads"), opt.Has("offline"), /*interactive=*/!withoutWindow});
     AutoPlayer* ap = nullptr;
-    if (opt.Has("autoplay")) ap = r.AddSystem<AutoPlayer>(std::stof(opt.Get("autoplay-skill", "0.5")), ro.seed);
+    if (opt.Has("autoplay")) ap = r.AddSystem<AutoPlayer>(float(opt.GetNumber("autoplay-skill", 0.5)), ro.seed);
     scenes::EnsurePlatformSystems(r);
     return ap;
   };

@@ -79,9 +79,9 @@ Routine DetectPlayers::LookForTarget() {
       GameObject* pick = detectedPlayers[size_t(Random::RangeInt(0, int(detectedPlayers.size())))].get();
       if (pick->CompareTag("Player")) {
         toHit = Ref<GameObject>(pick);
-        Log::Info("Player detected");
+        Log::Debug("Player detected");
         if (!checkPlayerVisibilityCache) {
-          Log::Info("Check player visibility");
+          Log::Debug("Check player visibility");
           checkPlayerVisibilityCache = StartCoroutine(CheckPlayerVisibility(toHit));
         }
       } else if (LiveBot(*pick) && !fireAtBotCache) {

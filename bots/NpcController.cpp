@@ -181,7 +181,7 @@ void NpcController::MoveAgentToCannon(Vec3 position) {
 
 void NpcController::DodgePlayer() {
   if (isFrozen) return;
-  Log::Info("DodgePlayer");
+  Log::Debug("DodgePlayer");
   RandomlyMoveAgent(true);
 }
 
@@ -370,7 +370,7 @@ void NpcController::OnExplosiveBombHit(float damage, bool bullet, Controller* bo
   if (bombOwner && bombOwner->CompareTag("Player")) ShakeCamera(health <= 0 ? 0.25f : 0.1f);
   if (health > 0 || isKilled) {
     if (isFrozen) {
-      Log::Info("EnemyFrozen");
+      Log::Debug("EnemyFrozen");
       return;
     }
     DisableMovement(0.5f);

@@ -23,7 +23,7 @@ void SmoothCamera::Start() {
   size_t which = ortho ? 1 : 0;
   if (which < cameraStates.size()) cameraState = cameraStates[which].cameraState;
   else Log::Errorf("SmoothCamera: no {} camera state authored", ortho ? "orthographic" : "perspective");
-  Log::Info(std::string("Camera") + (ortho ? "True" : "False"));
+  Log::Debug(std::string("Camera") + (ortho ? "True" : "False"));
   if (snapOnStart) SnapToTarget();
 }
 

@@ -71,7 +71,7 @@ void MainMenuHandler::Start() {
 void MainMenuHandler::Update() {
   if (autoPlayAfter > 0 && !autoPlayed_ && engine::Time::unscaledTime() - startedAt_ >= autoPlayAfter) {
     autoPlayed_ = true;
-    engine::Log::Infof("[MainMenu] autoplay presses Play");
+    engine::Log::Debugf("[MainMenu] autoplay presses Play");
     Play();
   }
 }

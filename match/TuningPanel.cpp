@@ -304,7 +304,7 @@ void InputManager::GetInputFieldText() {
   } else {
     PrefKeys::IsUserEnter = std::string("True");
     for (std::string* f : {&DumbAICountInput, &AvgAICountInput, &IntelliAICountInput})
-      if (f->empty() || *f == "-") *f = "0";
+      if (f->empty() || *f == "-") f->assign(1, '0');
     auto parse = [](const std::string& s) {
       auto v = PreferenceHandler::ParseDecimalInt(s);
       return v ? *v : 0;

@@ -96,7 +96,7 @@ void CharactersData::LoadDataFromJson() {
   }
   characterWrapper = Parse(json, source_);
   allCharacters = characterWrapper.characters;
-  engine::Log::Info("Character data loaded successfully.");
+  engine::Log::Debug("Character data loaded successfully.");
 }
 
 const std::string& CharactersData::GetCharacterName(int characterIndex) const {

@@ -109,7 +109,7 @@ Routine PlayerCardData::Reveal() {
 }
 
 void PlayerCardData::TurnOver() {
-  if (auto* t = timerText.get()) t->text = "0";
+  if (auto* t = timerText.get()) t->text.assign(1, '0');
   if (auto* f = timerFiller.get()) f->fillAmount = 0;
   if (auto* img = characterImage.get()) img->sprite = portrait_;
   if (auto* t = characterName.get()) t->text = name_;

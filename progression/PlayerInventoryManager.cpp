@@ -291,7 +291,7 @@ void PlayerInventoryManager::UpdateCharactersInventory(int characterIndex) {
 void PlayerInventoryManager::LockCharacterByRAD() {
   if (characterUnlockedByRAD.characterIndex >= 0 && IsCharacterSelected(characterUnlockedByRAD.characterIndex)) {
     UpdateCurrentCharacter(playerInventory.characters.at(0).characterIndex);
-    engine::Log::Info("Character Updated to 1st");
+    engine::Log::Debug("Character Updated to 1st");
   }
   characterUnlockedByRAD.characterIndex = -1;
 }

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the game. Arguments go to the game (--help lists them).
+# Installs what is missing, builds the game, and runs it. Arguments go to the game (--help lists
+# them); relative paths among them count from where you are, as with any command.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/deps.sh
-scripts/build.sh blastara
-exec "${BUILD_DIR:-build}/blastara" "$@"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/deps.sh"
+"$root/scripts/build.sh" --target blastara
+build="${BUILD_DIR:-build}"
+[[ "$build" = /* ]] || build="$root/$build"
+exec "$build/blastara" "$@"

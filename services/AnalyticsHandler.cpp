@@ -24,7 +24,7 @@ void AnalyticsHandler::Awake() {
     s->OnRemoteConfigsUpdated.Subscribe(RemoteHandler());
     s->Initialize();
   }
-  engine::Log::Info("Analytics:Init called");
+  engine::Log::Debug("Analytics:Init called");
 }
 
 void AnalyticsHandler::LogDesignEvent(const std::string& eventName) {
@@ -64,5 +64,5 @@ void AnalyticsHandler::RemoteConfigsUpdated() {
   PreferenceHandler::ApplyRemoteConfig([s](const std::string& key) -> std::optional<std::string> {
     return s ? s->FindRemoteConfigsValue(key) : std::nullopt;
   });
-  engine::Log::Info("Analytics: remote configuration event handled");
+  engine::Log::Debug("Analytics: remote configuration event handled");
 }

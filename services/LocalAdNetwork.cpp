@@ -55,7 +55,7 @@ void LocalAdNetwork::AnswerConsentDialog(bool allow) {
   consentDialog_ = false;
   consent_.answer = allow;
   SaveConsent();
-  engine::Log::Infof("Ads: the player {} personalised ads", allow ? "allowed" : "declined");
+  engine::Log::Debugf("Ads: the player {} personalised ads", allow ? "allowed" : "declined");
 }
 
 // --- start-up and timing ------------------------------------------------------------------------
@@ -70,7 +70,7 @@ void LocalAdNetwork::Initialize() {
   After(s_.initDelay, [this] {
     initializing_ = false;
     initialized_ = true;
-    engine::Log::Infof("Ads: local ad network initialised (mode {})", ToString(s_.mode));
+    engine::Log::Debugf("Ads: local ad network initialised (mode {})", ToString(s_.mode));
     Raise(OnSdkInitializedEvent);
   });
 }

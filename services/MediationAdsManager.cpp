@@ -69,15 +69,15 @@ void MediationAdsManager::OnServiceInitialized() {
 
 void MediationAdsManager::Activate() {
   auto* ads = Ads();
-  engine::Log::Info("Ads >> SetUserConsent");
+  engine::Log::Debug("Ads >> SetUserConsent");
   if (ads->IsUserConsentGiven()) {
     ads->SetHasUserConsent(true);
     ads->SetDoNotSell(false);
-    engine::Log::Info("Ads >> SetUserConsent AUTHORIZED");
+    engine::Log::Debug("Ads >> SetUserConsent AUTHORIZED");
   } else {
     ads->SetHasUserConsent(false);
     ads->SetDoNotSell(true);
-    engine::Log::Info("Ads >> SetUserConsent NOT-AUTHORIZED");
+    engine::Log::Debug("Ads >> SetUserConsent NOT-AUTHORIZED");
   }
   Subscribe(true);
   Lifecycle(E::Initialized);

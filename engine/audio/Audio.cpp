@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/StderrCapture.h"
 
 namespace engine::audio {
 namespace {
@@ -33,30 +34,45 @@ bool IsSilentDriver() {
   return name && std::string_view(name) == "dummy";
 }
 
+bool IsSilentDriverRequested() {
+  const char* hint = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+  return hint && std::string_view(hint) == "dummy";
+}
+
 bool OpenDevice(int rate, int channels, bool feedSilentDriver) {
   auto& d = device();
   if (!d.tried || (d.closedSilent && feedSilentDriver)) {
     d.tried = true;
     d.closedSilent = false;
-    bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudioDevice(rate, AUDIO_S16SYS, 2, 512, nullptr, 0) == 0;
-    if (!ok) {
-      // The default driver may be a sound server that is not running: fall back to silence.
-      Log::Warningf("audio device unavailable ({}); trying the dummy driver", SDL_GetError());
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    const bool askedForSilence = IsSilentDriverRequested();
+    std::string why;
+    bool ok = false;
+    {
+      // A machine without a sound card makes ALSA print its search on stderr; the line below
+      // says what happened instead.
+      StderrCapture quiet("audio");
       ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudioDevice(rate, AUDIO_S16SYS, 2, 512, nullptr, 0) == 0;
-      if (!ok) Log::Warningf("audio stays silent: {}", SDL_GetError());
+      if (!ok) {
+        // The default driver may be a sound server that is not running: fall back to silence.
+        why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudioDevice(rate, AUDIO_S16SYS, 2, 512, nullptr, 0) == 0;
+      }
     }
     if (ok && !feedSilentDriver && IsSilentDriver()) {
       // Nothing can be heard through the dummy driver: mixing for it would only cost the
       // synthesis of every clip and a mixing thread. Sources keep their timing without it.
-      Log::Info("audio: only the dummy driver is available; sources keep time without a mixer");
       Mix_CloseAudio();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       ok = false;
       d.closedSilent = true;
       d.channels = 0;
     }
+    if (!why.empty())
+      Log::Infof("audio: no sound device could be opened ({}), so the game plays without sound", why);
+    else if (askedForSilence && d.closedSilent)
+      Log::Debug("audio: the dummy driver was asked for; sources keep time without a mixer");
     d.open = ok;
     if (ok) {
       int f = 0, ch = 0;

@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -16,6 +17,7 @@ LogState& state() {
 }
 const char* prefix(LogLevel l) {
   switch (l) {
+    case LogLevel::Debug: return "debug: ";
     case LogLevel::Info: return "";
     case LogLevel::Warning: return "warning: ";
     case LogLevel::Error: return "error: ";
@@ -34,6 +36,18 @@ void Log::Write(LogLevel level, std::string_view text) {
 }
 
 void Log::SetConsoleLevel(LogLevel level) { state().consoleLevel = level; }
+LogLevel Log::ConsoleLevel() { return state().consoleLevel; }
+
+bool Log::LevelFromName(std::string_view name, LogLevel& level) {
+  static constexpr std::pair<std::string_view, LogLevel> kNames[] = {
+      {"debug", LogLevel::Debug}, {"info", LogLevel::Info}, {"warning", LogLevel::Warning}, {"error", LogLevel::Error}};
+  for (auto& [n, l] : kNames)
+    if (n == name) {
+      level = l;
+      return true;
+    }
+  return false;
+}
 
 int Log::PushSink(Sink sink) {
   auto& s = state();

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 // The developer's log. Game code logs plain texts (the game's own prefixes such as "[ERR][DBM]"
 // are part of the text); tests capture lines with LogCapture.
@@ -17,10 +17,14 @@ class Log {
   using Sink = std::function<void(LogLevel, const std::string&)>;
 
   static void Write(LogLevel level, std::string_view text);
+  // Traces for whoever debugs the game; the console shows them only at the debug level.
+  static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
   static void Info(std::string_view text) { Write(LogLevel::Info, text); }
   static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
   static void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
+  template <class... A>
+  static void Debugf(fmt::format_string<A...> f, A&&... a) { Debug(fmt::format(f, std::forward<A>(a)...)); }
   template <class... A>
   static void Infof(fmt::format_string<A...> f, A&&... a) { Info(fmt::format(f, std::forward<A>(a)...)); }
   template <class... A>
@@ -30,6 +34,9 @@ class Log {
 
   // Lines at or above this level reach stderr (captures see every line).
   static void SetConsoleLevel(LogLevel level);
+  static LogLevel ConsoleLevel();
+  // "debug", "info", "warning", "error"; false for anything else.
+  static bool LevelFromName(std::string_view name, LogLevel& level);
   static int PushSink(Sink sink);
   static void PopSink(int id);
 };

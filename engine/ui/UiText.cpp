@@ -37,7 +37,8 @@ FontSet& fonts() {
   static FontSet f;
   return f;
 }
-const char* kDir = "/usr/share/fonts/truetype/dejavu/";
+const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // The whole file, or empty (with a warning naming it) when it is missing, unreadable or empty.
 std::vector<unsigned char> ReadFont(const std::string& path, const char* standIn) {
@@ -101,8 +102,8 @@ void Fonts::Load() {
   }
   if (!f.read) {
     f.read = true;
-    f.regularTtf = ReadFont(std::string(kDir) + "DejaVuSans.ttf", "the built-in pixel font");
-    if (!f.regularTtf.empty()) f.boldTtf = ReadFont(std::string(kDir) + "DejaVuSans-Bold.ttf", "the regular face");
+    f.regularTtf = ReadFont(kRegularFont, "the built-in pixel font");
+    if (!f.regularTtf.empty()) f.boldTtf = ReadFont(kBoldFont, "the regular face");
   }
   bool haveRegular = !f.regularTtf.empty(), haveBold = !f.boldTtf.empty();
   f.fallback = !haveRegular;

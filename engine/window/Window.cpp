@@ -4,12 +4,19 @@
 
 #include <SDL.h>
 
+#include "engine/core/StderrCapture.h"
+
 namespace engine {
 
 DisplayKind ProbeDisplay(std::string* detail) {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (detail) *detail = SDL_GetError();
-    return DisplayKind::None;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    // Each video back-end SDL tries may complain on stderr (Wayland without XDG_RUNTIME_DIR);
+    // the caller reports the outcome.
+    StderrCapture quiet("video");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      if (detail) *detail = SDL_GetError();
+      return DisplayKind::None;
+    }
   }
   const char* drv = SDL_GetCurrentVideoDriver();
   std::string name = drv ? drv : "";
@@ -38,6 +45,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string* erro
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
   std::unique_ptr<Window> w(new Window());
+  StderrCapture quiet("video");  // the GL driver's probing (DRI, EGL) is reported as the error below
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(64, o.width),

@@ -185,7 +185,7 @@ ArenaMap* BuildArena(Runtime& rt, const std::string& layoutPath) {
     map->navMeshBuildMilliseconds = nav->lastBuildMilliseconds();
   }
   if (map->navMeshBuilt)
-    Log::Infof("Arena '{}': {} pieces, navigation mesh of {} polygons built in {:.1f} ms", layoutPath,
+    Log::Debugf("Arena '{}': {} pieces, navigation mesh of {} polygons built in {:.1f} ms", layoutPath,
                layout->pieces.size() + 1, nav->polygonCount(), map->navMeshBuildMilliseconds);
   return map;
 }

@@ -9,6 +9,8 @@
 
 #include <stb_image.h>
 
+#include "storage/TempDir.h"
+
 namespace {
 
 struct RunResult {
@@ -16,13 +18,16 @@ struct RunResult {
   std::string out, err;
 };
 
-// Runs the game binary with `args` under `env` (shell words), capturing both streams.
-// `wrapper` runs the whole command under another program (xvfb-run).
+// Runs the game binary with `args` under `env` (words for env(1)), capturing both streams. Unless
+// `args` names one, the run gets a fresh data folder of its own (given first, so that a value-less
+// option at the end of `args` stays value-less). `wrapper` runs the whole command under another
+// program (xvfb-run).
 RunResult Launch(const std::string& args, const std::string& env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy",
                  const std::string& wrapper = "") {
-  auto dir = std::filesystem::temp_directory_path();
-  auto errFile = dir / ("blastara_cli_err_" + std::to_string(::getpid()) + ".txt");
-  std::string cmd = wrapper + " env " + env + " '" + std::string(BLASTARA_BINARY) + "' " + args + " 2>'" +
+  testutil::TempDir data;
+  auto errFile = data.path() / "stderr.txt";
+  std::string dataArg = args.find("--data-dir") == std::string::npos ? "--data-dir '" + data.path().string() + "' " : "";
+  std::string cmd = wrapper + " env " + env + " '" + std::string(BLASTARA_BINARY) + "' " + dataArg + args + " 2>'" +
                     errFile.string() + "'";
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
@@ -34,26 +39,50 @@ RunResult Launch(const std::string& args, const std::string& env = "SDL_VIDEODRI
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   std::ifstream e(errFile);
   r.err.assign(std::istreambuf_iterator<char>(e), {});
-  std::filesystem::remove(errFile);
   return r;
 }
 
-TEST(CommandLine, HelpListsEveryOption) {
-  RunResult r = Launch("--help");
+TEST(CommandLine, HelpListsEveryOptionAndWhereTheFilesAre) {
+  testutil::TempDir data;
+  RunResult r = Launch("--help --data-dir '" + data.path().string() + "'");
   EXPECT_EQ(r.status, 0);
   for (const char* o : {"--help", "--headless", "--scene NAME", "--screenshot FILE", "--frames N", "--seed N",
-                        "--data-dir DIR", "--fullscreen", "--width", "--height", "--level N", "--skip-onboarding"})
+                        "--data-dir DIR", "--fullscreen", "--width", "--height", "--level N", "--skip-onboarding",
+                        "--log-level LEVEL", "$XDG_DATA_HOME/blastara", "~/.local/share/blastara",
+                        "BLASTARA_DATA_DIR", "BLASTARA_ASSETS"})
     EXPECT_NE(r.out.find(o), std::string::npos) << o;
+  EXPECT_NE(r.out.find("here that is " + data.path().string()), std::string::npos) << r.out;  // the folder in use
+  EXPECT_TRUE(std::filesystem::is_empty(data.path())) << "--help writes nothing";
 }
 
-TEST(CommandLine, BadArgumentsPrintUsageAndExitWithStatus2) {
+TEST(CommandLine, BadArgumentsSayWhatWasWrongAndExitWithStatus2) {
   struct Case {
     const char* args;
     const char* message;
   };
-  for (auto c : {Case{"--bogus", "unknown option '--bogus'"}, Case{"--frames abc", "not a whole number"},
-                 Case{"--frames", "needs a value"}, Case{"--headless=yes", "takes no value"},
-                 Case{"stray", "unexpected argument"}, Case{"--headless --scene NoSuchScene", "unknown scene 'NoSuchScene'"}}) {
+  for (auto c : {
+           Case{"--bogus", "unknown option '--bogus'"},
+           Case{"stray", "unexpected argument 'stray'"},
+           Case{"--frames", "option '--frames' needs a value (N)"},
+           Case{"--headless=yes", "takes no value"},
+           Case{"--frames abc", "bad value 'abc' for '--frames': not a whole number"},
+           Case{"--frames 1.5", "not a whole number"},
+           Case{"--frames ' 5'", "not a whole number"},
+           Case{"--width 100", "must be a whole number from 320 to 16384"},
+           Case{"--seed -1", "must be a whole number from 0 to"},
+           Case{"--seed 18446744073709551616", "out of range: must be a whole number from 0 to 9223372036854775807"},
+           Case{"--level 99999999999999999999999", "out of range"},
+           Case{"--autoplay-skill 2", "must be a number from 0 to 1"},
+           Case{"--autoplay-skill nan", "must be a number from 0 to 1"},
+           Case{"--autoplay-skill 0.5x", "not a number"},
+           Case{"--autoplay-skill 1e999", "out of range"},
+           Case{"--json ''", "option '--json' needs a value (FILE), not an empty one"},
+           Case{"--json=", "option '--json' needs a value (FILE), not an empty one"},
+           Case{"--scene ''", "option '--scene' needs a value (NAME)"},
+           Case{"--log-level loud", "must be debug, info, warning or error"},
+           Case{"--ads sometimes", "must be local, nofill or off"},
+           Case{"--headless --scene NoSuchScene", "unknown scene 'NoSuchScene'"},
+       }) {
     RunResult r = Launch(c.args);
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
@@ -64,28 +93,75 @@ TEST(CommandLine, BadArgumentsPrintUsageAndExitWithStatus2) {
   EXPECT_NE(r.err.find("RenderDemo"), std::string::npos);  // says what exists
 }
 
-TEST(CommandLine, WithoutADisplayTheGameRunsHeadlessAndSaysSo) {
-  RunResult r = Launch("--frames 12 --scene RenderDemo", "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("no display"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("ran 12 frames (0.20 s of game time"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("headless"), std::string::npos);
+// Values at the edge of what a parser can read are numbers like any other.
+TEST(CommandLine, TinyAndHugeNumbersInRangeAreAccepted) {
+  for (const char* args : {"--autoplay-skill 1e-40", "--autoplay-skill 4.9e-324", "--autoplay-skill 1",
+                           "--seed 9223372036854775807", "--seed=0"}) {
+    RunResult r = Launch(std::string("--headless --autoplay --frames 2 --scene Blastara ") + args);
+    EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+    EXPECT_NE(r.out.find("ran 2 frames"), std::string::npos) << args << ": " << r.out;
+  }
+}
 
-  r = Launch("--headless --frames 3 --screenshot /tmp/never.png");
+// A run that was meant to be seen but cannot be says so in its own words, suggests the headless
+// simulation and fails; a simulation needs no screen and goes on. No library prints its probing.
+TEST(CommandLine, WithoutADisplayTheGameSaysSoAndSuggestsASimulation) {
+  struct Case {
+    const char* env;
+    const char* args;
+    const char* why;
+  };
+  for (auto c : {Case{"SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--frames 12 --scene RenderDemo", "no display was found (dummy)"},
+                 Case{"SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy", "", "video driver 'offscreen' shows nothing"},
+                 // Nothing set, as on a server: SDL tries X11 and Wayland before its offscreen driver.
+                 Case{"-u SDL_VIDEODRIVER -u SDL_AUDIODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR", "",
+                      "no display was found"}}) {
+    RunResult r = Launch(c.args, c.env);
+    EXPECT_EQ(r.status, 1) << c.env;
+    EXPECT_EQ(r.out, "") << c.env;
+    EXPECT_EQ(r.err.rfind("The game cannot show anything here: ", 0), 0u) << c.env << ": " << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << c.env << ": " << r.err;
+    EXPECT_NE(r.err.find("--headless --autoplay --matches 10"), std::string::npos) << r.err;
+    for (const char* noise : {"XDG_RUNTIME_DIR", "ALSA lib", "level 1", "error:", "warning:"})
+      EXPECT_EQ(r.err.find(noise), std::string::npos) << c.env << " printed " << noise << ": " << r.err;
+  }
+
+  RunResult sim = Launch("--autoplay --matches 1 --seed 3", "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy");
+  EXPECT_EQ(sim.status, 0) << sim.err;
+  EXPECT_NE(sim.out.find("no display was found (dummy): simulating headless"), std::string::npos) << sim.out;
+  EXPECT_NE(sim.out.find("summary: 1 matches"), std::string::npos) << sim.out;
+
+  RunResult r = Launch("--headless --frames 3 --screenshot /tmp/never.png");
   EXPECT_EQ(r.status, 1);  // a screenshot that cannot be taken is not a success
   EXPECT_NE(r.err.find("not written"), std::string::npos);
 }
 
-TEST(CommandLine, AGLContextThatCannotBeMadeNamesTheVersionAndFallsBackToHeadless) {
+// A window without a sound card: ALSA's search stays off the console and the game says, once,
+// that it plays without sound.
+TEST(CommandLine, AWindowWithoutSoundSaysSoInOneLine) {
+  testutil::TempDir data;
+  std::string shot = (data.path() / "shot.png").string();
+  RunResult r = Launch("--frames 30 --screenshot '" + shot + "'", "-u SDL_AUDIODRIVER SDL_VIDEODRIVER=offscreen");
+  if (r.err.find("cannot show anything") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+  std::string all = r.out + r.err;
+  size_t said = 0;
+  for (size_t at = all.find("audio: "); at != std::string::npos; at = all.find("audio: ", at + 1)) ++said;
+  EXPECT_LE(said, 1u) << all;  // none where a sound device opened
+}
+
+TEST(CommandLine, AGLContextThatCannotBeMadeNamesTheVersionAndFails) {
   // Mesa caps the offered version here, so the 3.3 core request fails the way an old driver's would.
   RunResult r = Launch("--frames 3 --screenshot /tmp/never.png",
                        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_GL_VERSION_OVERRIDE=3.0");
   if (r.out.find("ran 3 frames") != std::string::npos && r.out.find("on window") != std::string::npos)
     GTEST_SKIP() << "this GL driver ignores the version cap";
-  EXPECT_NE(r.out.find("OpenGL 3.3 core"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("running headless"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("ran 3 frames"), std::string::npos);
   EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("The game cannot show anything here: the window could not open"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("OpenGL 3.3 core"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists("/tmp/never.png"));
 }
 
 // The same picture through SDL's offscreen (EGL) driver and through an X server (Xvfb).
@@ -100,7 +176,7 @@ TEST_P(Screenshot, ShowsTheDemoSceneWithTheHeroBoxInTheMiddle) {
   RunResult r = xvfb ? Launch(args, "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy",
                               "xvfb-run -a -s '-screen 0 1280x720x24'")
                      : Launch(args);
-  if (r.out.find("running headless") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << r.out;
+  if (r.err.find("cannot show anything") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << r.err;
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   int w = 0, h = 0, ch = 0;
   unsigned char* px = stbi_load(file.string().c_str(), &w, &h, &ch, 3);
@@ -139,27 +215,26 @@ INSTANTIATE_TEST_SUITE_P(Drivers, Screenshot, ::testing::Values(false, true),
 // The game starts at the splash, with the persisted level; --level and --skip-onboarding write the
 // persisted state first, and a later start without them keeps it; --scene still picks the start.
 TEST(CommandLine, StartsAtTheSplashWithThePersistedLevel) {
-  auto dir = std::filesystem::temp_directory_path() / ("blastara_start_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  RunResult first = Launch("--headless --frames 3 --data-dir '" + dir.string() + "' --level 5 --skip-onboarding");
+  testutil::TempDir data;
+  const std::string dir = " --data-dir '" + data.path().string() + "'";
+  RunResult first = Launch("--headless --frames 3 --level 5 --skip-onboarding" + dir);
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_NE(first.out.find("scene 'Splash'"), std::string::npos) << first.out;
-  RunResult second = Launch("--headless --frames 3 --scene Blastara --data-dir '" + dir.string() + "'");
+  EXPECT_EQ((first.out + first.err).find("level 5"), std::string::npos) << "a debug line at the default log level";
+  RunResult second = Launch("--headless --frames 3 --scene Blastara --log-level debug" + dir);
   ASSERT_EQ(second.status, 0) << second.err;
-  std::string log = second.out + second.err;
-  EXPECT_NE(log.find("level 5"), std::string::npos) << log;
+  EXPECT_NE(second.err.find("level 5"), std::string::npos) << second.err;
   EXPECT_NE(second.out.find("scene 'Blastara'"), std::string::npos) << second.out;
   RunResult bad = Launch("--headless --level 0");
   EXPECT_EQ(bad.status, 2);
-  std::filesystem::remove_all(dir);
+  for (auto& e : std::filesystem::directory_iterator(data.path())) std::filesystem::remove_all(e.path());
 
   // A new profile, with no tutorial in this build, starts past it once and for all.
-  RunResult fresh = Launch("--headless --frames 3 --data-dir '" + dir.string() + "'");
+  RunResult fresh = Launch("--headless --frames 3 --log-level debug" + dir);
   ASSERT_EQ(fresh.status, 0) << fresh.err;
-  EXPECT_NE((fresh.out + fresh.err).find("starts past it"), std::string::npos) << fresh.out << fresh.err;
-  RunResult again = Launch("--headless --frames 3 --data-dir '" + dir.string() + "'");
-  EXPECT_EQ((again.out + again.err).find("starts past it"), std::string::npos) << again.out;
-  std::filesystem::remove_all(dir);
+  EXPECT_NE(fresh.err.find("starts past it"), std::string::npos) << fresh.out << fresh.err;
+  RunResult again = Launch("--headless --frames 3 --log-level debug" + dir);
+  EXPECT_EQ(again.err.find("starts past it"), std::string::npos) << again.err;
 }
 
 }  // namespace

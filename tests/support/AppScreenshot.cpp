@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fmt/format.h>
 #include <stb_image.h>
 
 #include "storage/TempDir.h"
@@ -16,9 +17,9 @@ bool TakeScreenshot(const std::string& args, int frames, Picture& out, std::stri
   }
   TempDir dir;
   std::string png = (dir.path() / "shot.png").string();
-  std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + BLASTARA_BINARY + "' " + args +
-                    " --frames " + std::to_string(frames) + " --data-dir '" + dir.path().string() +
-                    "' --screenshot '" + png + "' > /dev/null 2>&1";
+  std::string cmd = fmt::format(
+      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '{}' {} --frames {} --data-dir '{}' --screenshot '{}' > /dev/null 2>&1",
+      BLASTARA_BINARY, args, frames, dir.path().string(), png);
   int rc = std::system(cmd.c_str());
   if (!std::filesystem::exists(png)) {
     *why = "no GL screenshot here (exit " + std::to_string(rc) + ")";

@@ -1,13 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include <imgui.h>
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -20,6 +13,7 @@
 #include "engine/ui/UiTweens.h"
 #include "engine/window/Platform.h"
 #include "scenes/demos/UiDemo.h"
+#include "support/AppScreenshot.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -449,28 +443,21 @@ TEST(UiDemoScene, BuildsAndAnswersTaps) {
 
 // The window app renders the demo off screen; the picture must hold more than the clear colour.
 TEST(UiDemoScene, ScreenshotShowsTheInterface) {
-  if (!std::filesystem::exists(BLASTARA_BINARY)) GTEST_SKIP() << "no app binary";
-  std::string png = (std::filesystem::temp_directory_path() / "blastara_ui_demo.png").string();
-  std::filesystem::remove(png);
-  std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + BLASTARA_BINARY +
-                    " --scene UiDemo --frames 20 --screenshot " + png + " > /dev/null 2>&1";
-  int rc = std::system(cmd.c_str());
-  if (!std::filesystem::exists(png)) GTEST_SKIP() << "no GL screenshot here (exit " << rc << ")";
-  int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
-  ASSERT_NE(px, nullptr);
+  testutil::Picture pic;
+  std::string why;
+  if (!testutil::TakeScreenshot("--scene UiDemo", 20, pic, &why)) GTEST_SKIP() << why;
+  const int w = pic.w, h = pic.h;
   // The left panel is dark navy, the title and labels are near white, the buttons saturated.
   int dark = 0, bright = 0, green = 0, red = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const unsigned char* p = px + (size_t(y) * size_t(w) + size_t(x)) * 4;
+      const unsigned char* p = pic.at(x, y);
       int r = p[0], g = p[1], b = p[2];
       if (x < w / 2 && r < 45 && g < 50 && b > 30 && b < 80) ++dark;
       if (r > 230 && g > 230 && b > 230) ++bright;
       if (g > 140 && r < 90 && b < 110) ++green;
       if (r > 190 && g < 80 && b < 60) ++red;
     }
-  stbi_image_free(px);
   EXPECT_GT(dark, w * h / 8) << "panel";
   EXPECT_GT(bright, 500) << "text";
   EXPECT_GT(green, 2000) << "play button";
