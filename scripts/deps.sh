@@ -20,9 +20,10 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO=sudo
 fi
 build="${BUILD_DIR:-build}"
+[[ "$build" = /* ]] || build="$PWD/$build"
 mkdir -p "$build"
 log="$build/deps-apt.log"
-echo "installing ${#missing[@]} Debian packages (apt's output goes to $log): ${missing[*]}"
+echo "installing ${missing[*]} (apt's output: $log)"
 export DEBIAN_FRONTEND=noninteractive
 if ! { $SUDO apt-get update -q && $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
   echo "installing the packages failed; the end of $log:" >&2

@@ -4,7 +4,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh" --target blastara
+# Up to date, the build has nothing to say: keep its two bookkeeping lines out of the game's console.
+"$root/scripts/build.sh" --target blastara |
+  { grep -v -e '^ninja: no work to do\.$' -e 'Re-checking globbed directories' || true; }
 build="${BUILD_DIR:-build}"
 [[ "$build" = /* ]] || build="$root/$build"
 exec "$build/blastara" "$@"
