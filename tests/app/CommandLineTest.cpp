@@ -26,7 +26,8 @@ RunResult Launch(const std::string& args, const std::string& env = "SDL_VIDEODRI
                  const std::string& wrapper = "") {
   testutil::TempDir data;
   auto errFile = data.path() / "stderr.txt";
-  std::string dataArg = args.find("--data-dir") == std::string::npos ? "--data-dir '" + data.path().string() + "' " : "";
+  std::string dataArg =
+      args.find("--data-dir") == std::string::npos ? "--data-dir '" + data.path().string() + "' " : "";
   std::string cmd = wrapper + " env " + env + " '" + std::string(BLASTARA_BINARY) + "' " + dataArg + args + " 2>'" +
                     errFile.string() + "'";
   RunResult r;
@@ -111,7 +112,8 @@ TEST(CommandLine, WithoutADisplayTheGameSaysSoAndSuggestsASimulation) {
     const char* args;
     const char* why;
   };
-  for (auto c : {Case{"SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--frames 12 --scene RenderDemo", "no display was found (dummy)"},
+  for (auto c : {Case{"SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--frames 12 --scene RenderDemo",
+                      "no display was found (dummy)"},
                  Case{"SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy", "", "video driver 'offscreen' shows nothing"},
                  // Nothing set, as on a server: SDL tries X11 and Wayland before its offscreen driver.
                  Case{"-u SDL_VIDEODRIVER -u SDL_AUDIODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR", "",

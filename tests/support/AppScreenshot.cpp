@@ -18,7 +18,8 @@ bool TakeScreenshot(const std::string& args, int frames, Picture& out, std::stri
   TempDir dir;
   std::string png = (dir.path() / "shot.png").string();
   std::string cmd = fmt::format(
-      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '{}' {} --frames {} --data-dir '{}' --screenshot '{}' > /dev/null 2>&1",
+      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '{}' {} --frames {} --data-dir '{}' --screenshot '{}' "
+      "> /dev/null 2>&1",
       BLASTARA_BINARY, args, frames, dir.path().string(), png);
   int rc = std::system(cmd.c_str());
   if (!std::filesystem::exists(png)) {
