@@ -73,7 +73,7 @@ fs::path CopyAside(const fs::path& file, std::string& error) {
   std::error_code ec;
   fs::copy_file(file, target, ec);
   fs::path wal = file.string() + "-wal";
-  if (!ec && fs::exists(wal)) fs::copy_file(wal, target.string() + "-wal", ec);
+  if (!ec && fs::exists(wal) && fs::file_size(wal, ec) > 0) fs::copy_file(wal, target.string() + "-wal", ec);
   if (ec) {
     error = ec.message();
     fs::remove(target, ec);
@@ -511,17 +511,17 @@ void PrefStore::KeepCutTexts(const PrefRows& rows) {
   std::string error;
   fs::path copy = CopyAside(file_, error);
   if (copy.empty()) {
-    Log::Errorf("[Prefs] {} in '{}' are longer than a stored text may be ({} bytes) and read cut for this run; the "
+    Log::Errorf("[Prefs] {} in '{}' longer than a stored text may be ({} bytes) and read cut for this run; the "
                 "file couldn't be copied ({}), so it keeps them whole: {}",
-                rows.cut.size() == 1 ? "1 text" : std::to_string(rows.cut.size()) + " texts", file_.string(),
+                rows.cut.size() == 1 ? "A text is" : std::to_string(rows.cut.size()) + " texts are", file_.string(),
                 kMaxTextBytes, error, list);
     return;
   }
   keptCopy_ = copy;
   for (auto& [k, size] : rows.cut) dirty_.insert(k);
-  Log::Errorf("[Prefs] {} in '{}' were longer than a stored text may be ({} bytes) and were cut: {}. The whole file "
-              "was copied to '{}' first.",
-              rows.cut.size() == 1 ? "1 text" : std::to_string(rows.cut.size()) + " texts", file_.string(),
+  Log::Errorf("[Prefs] {} in '{}' longer than a stored text may be ({} bytes) and cut: {}. The whole file was "
+              "copied to '{}' first.",
+              rows.cut.size() == 1 ? "A text was" : std::to_string(rows.cut.size()) + " texts were", file_.string(),
               kMaxTextBytes, list, copy.string());
 }
 

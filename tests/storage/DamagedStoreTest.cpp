@@ -212,7 +212,7 @@ TEST(DamagedStoreTest, EachLoadsTheNearestValidStateKeepsACopyAndSaysSoOnce) {
        // The text is cut to what a stored text may hold; that is no profile, so it starts over.
        {{"currentLevel", "int:5"},
         {"PlayerProgressBackup", fmt::format("text of {} bytes", PrefStore::kMaxTextBytes)}},
-       2, "were cut", "prefs.db.copy-", "SELECT length(value) FROM prefs WHERE key = 'PlayerProgress'",
+       2, "longer than a stored text may be", "prefs.db.copy-", "SELECT length(value) FROM prefs WHERE key = 'PlayerProgress'",
        nullptr},
       {"a read-only folder",
        [](const fs::path& dir) {
@@ -258,11 +258,15 @@ TEST(DamagedStoreTest, EachLoadsTheNearestValidStateKeepsACopyAndSaysSoOnce) {
     if (c.copyPrefix) {
       std::string copy = o.FileLike(c.copyPrefix);
       ASSERT_FALSE(copy.empty()) << c.copyPrefix;
-      if (c.copyQuery) EXPECT_EQ(RawDb(dir / copy).Scalar(c.copyQuery), c.copyAnswer);
+      if (c.copyQuery) {
+        EXPECT_EQ(RawDb(dir / copy).Scalar(c.copyQuery), c.copyAnswer);
+      }
     } else if (!isFile) {
       EXPECT_TRUE(o.FileLike("prefs.db.corrupt-").empty() && o.FileLike("prefs.db.copy-").empty());
     }
-    if (c.unprivileged) EXPECT_EQ(std::to_string(fs::file_size(dir / "prefs.db")), before);  // left as it was
+    if (c.unprivileged) {
+      EXPECT_EQ(std::to_string(fs::file_size(dir / "prefs.db")), before);  // left as it was
+    }
   }
 }
 

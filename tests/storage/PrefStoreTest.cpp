@@ -270,11 +270,14 @@ TEST(PrefStoreTest, RowsOtherToolsWroteWrongReadAsDefaultsAndStayInTheFile) {
   {
     RawDb raw(dir.db(), false);
     raw.Scalar("INSERT INTO prefs VALUES('a', 'int', 'twelve'), ('b', 'int', 9999999999), ('c', 'float', 2), "
-               "('d', 'text', 5), ('e', 'int', 12)");
+               "('d', 'text', 5), ('e', 'int', 12), ('" + std::string(PrefStore::kMaxKeyBytes + 1, 'k') + "', 'int', 1)");
   }
   LogCapture log;
   auto s = PrefStore::Open(dir.path());
-  EXPECT_TRUE(log.Contains("'a', 'b', 'd'", engine::LogLevel::Warning));
+  EXPECT_TRUE(log.Contains("'a', 'b', 'd', 1 without a usable key", engine::LogLevel::Warning));
+  EXPECT_EQ(s->size(), 2u);
+  EXPECT_EQ(*s->Unreadable("a"), "twelve");  // what an owner may keep before writing the key
+  EXPECT_EQ(*s->Unreadable("d"), "5");
   EXPECT_EQ(s->GetInt("a", -1), -1);
   EXPECT_EQ(s->GetInt("b", -1), -1);
   EXPECT_EQ(s->GetFloat("c"), 2.f);
