@@ -235,18 +235,33 @@ namespace {
 
 using Rows = PrefRows;
 
-// Up to `limit` + 1 bytes of a text or BLOB cell, read in place so a huge value is never loaded.
-bool ReadCell(sqlite3* db, const char* column, sqlite3_int64 rowid, size_t limit, std::string& out, size_t& size) {
-  sqlite3_blob* b = nullptr;
-  int rc = sqlite3_blob_open(db, "main", "prefs", column, rowid, 0, &b);
-  if (rc == SQLITE_OK) {
-    size = size_t(sqlite3_blob_bytes(b));
+// Up to `limit` + 1 bytes of a text or BLOB cell of one column, read in place so a huge value is
+// never loaded. The handle moves from row to row; opening one per row costs far more.
+class CellReader {
+ public:
+  CellReader(sqlite3* db, const char* column) : db_(db), column_(column) {}
+  ~CellReader() { sqlite3_blob_close(blob_); }
+  CellReader(const CellReader&) = delete;
+  CellReader& operator=(const CellReader&) = delete;
+
+  bool Read(sqlite3_int64 rowid, size_t limit, std::string& out, size_t& size) {
+    int rc = blob_ ? sqlite3_blob_reopen(blob_, rowid) : sqlite3_blob_open(db_, "main", "prefs", column_, rowid, 0, &blob_);
+    if (rc != SQLITE_OK) {
+      // A failed handle can't be moved again.
+      sqlite3_blob_close(blob_);
+      blob_ = nullptr;
+      return false;
+    }
+    size = size_t(sqlite3_blob_bytes(blob_));
     out.resize(std::min(size, limit + 1));
-    if (!out.empty()) rc = sqlite3_blob_read(b, out.data(), int(out.size()), 0);
+    return out.empty() || sqlite3_blob_read(blob_, out.data(), int(out.size()), 0) == SQLITE_OK;
   }
-  sqlite3_blob_close(b);
-  return rc == SQLITE_OK;
-}
+
+ private:
+  sqlite3* db_;
+  const char* column_;
+  sqlite3_blob* blob_ = nullptr;
+};
 
 int Finish(sqlite3* db, sqlite3_stmt* st, int rc, Rows& out, std::string& error) {
   if (rc != SQLITE_DONE) {
@@ -269,12 +284,13 @@ int ReadOwnTable(sqlite3* db, Rows& out, std::string& error) {
     return rc;
   }
   std::string tag;
+  CellReader keys(db, "key"), values(db, "value");
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     Rows::Raw r;
     sqlite3_int64 rowid = sqlite3_column_int64(st, 0);
     std::string keyType = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
     size_t keySize = 0;
-    r.hasKey = keyType == "text" && ReadCell(db, "key", rowid, PrefStore::kMaxKeyBytes, r.key, keySize);
+    r.hasKey = keyType == "text" && keys.Read(rowid, PrefStore::kMaxKeyBytes, r.key, keySize);
     r.keyTooLong = keySize > PrefStore::kMaxKeyBytes;
     auto* t = sqlite3_column_text(st, 2);
     tag = t ? reinterpret_cast<const char*>(t) : "?";
@@ -288,7 +304,7 @@ int ReadOwnTable(sqlite3* db, Rows& out, std::string& error) {
       r.d = sqlite3_column_double(st, 4);
     } else if (valueType == "text" || valueType == "blob") {
       r.storage = valueType == "text" ? SQLITE_TEXT : SQLITE_BLOB;
-      if (!ReadCell(db, "value", rowid, PrefStore::kMaxTextBytes, r.bytes, r.size)) r.storage = SQLITE_NULL, r.tag = "?";
+      if (!values.Read(rowid, PrefStore::kMaxTextBytes, r.bytes, r.size)) r.storage = SQLITE_NULL, r.tag = "?";
     }
     out.Take(r);
   }
