@@ -113,7 +113,6 @@ void PlayerInventoryManager::Mend(const std::string& stored, const char* unusabl
     return;
   }
   std::vector<std::string> problems = res.problems;
-  if (unusable) problems.insert(problems.begin(), unusable);
   if (size_t bytes = p.name.size(); CutToCodePoints(p.name, PlayerInventory::kMaxNameLength))
     problems.push_back(fmt::format("the name was longer than {} characters ({} bytes); it was cut",
                                    PlayerInventory::kMaxNameLength, bytes));
@@ -188,15 +187,15 @@ void PlayerInventoryManager::Mend(const std::string& stored, const char* unusabl
   if (revertedRad)
     engine::Log::Info("[PlayerProgress] the selected character was a rewarded-ad unlock left from the last run; "
                       "selected the first owned character");
-  if (!problems.empty()) {
+  if (!problems.empty() || unusable) {
     KeepCopy(stored);
-    std::string list;
+    std::string list = unusable ? unusable : "";
     for (auto& s : problems) list += (list.empty() ? "" : "; ") + s;
     engine::Log::Errorf("[PlayerProgress] the stored profile held values that cannot be used ({}); kept it under "
                         "\"{}\" and loaded the nearest valid profile",
                         list, lastBackupKey_);
   }
-  if (revertedRad || !problems.empty()) SaveProgress();
+  if (revertedRad || !problems.empty() || unusable) SaveProgress();
   else lastSaved_ = playerInventory.ToJson();
 }
 

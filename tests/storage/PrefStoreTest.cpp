@@ -147,8 +147,12 @@ TEST(PrefStoreTest, AFileThatIsNotADatabaseIsMovedAsideAndAFreshStoreStarts) {
     ASSERT_TRUE(s->persistent());
     // What still reads is kept, and only as it was written.
     for (int i = 0; i < 200; ++i)
-      if (s->HasKey("k" + std::to_string(i))) EXPECT_EQ(s->GetString("k" + std::to_string(i)), std::string(100, 'v'));
-    if (std::string(c.what) == "text file") EXPECT_EQ(s->size(), 0u);
+      if (s->HasKey("k" + std::to_string(i))) {
+        EXPECT_EQ(s->GetString("k" + std::to_string(i)), std::string(100, 'v'));
+      }
+    if (std::string(c.what) == "text file") {
+      EXPECT_EQ(s->size(), 0u);
+    }
     auto copies = CorruptCopies(dir.path());
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(ReadAll(copies[0]), original);  // kept byte for byte
