@@ -46,15 +46,21 @@ void GameSettingsSO::SetProjectilePos(float v) {
 void GameSettingsSO::SetProjectileAngle(float v) {
   PreferenceHandler::ProjectileAngle = projectileAngle = PreferenceHandler::ProjectileAngle.Clamp(v);
 }
-void GameSettingsSO::SetCameraFOV(float v) { PreferenceHandler::CameraFOV = cameraFOV = PreferenceHandler::CameraFOV.Clamp(v); }
+void GameSettingsSO::SetCameraFOV(float v) {
+  PreferenceHandler::CameraFOV = cameraFOV = PreferenceHandler::CameraFOV.Clamp(v);
+}
 void GameSettingsSO::SetScaryChildScale(float v) {
   PreferenceHandler::ScaryChildScale = scaryChildScale = PreferenceHandler::ScaryChildScale.Clamp(v);
 }
-void GameSettingsSO::SetEnemySpeed(int v) { PreferenceHandler::EnemySpeed = enemySpeed = PreferenceHandler::EnemySpeed.Clamp(v); }
+void GameSettingsSO::SetEnemySpeed(int v) {
+  PreferenceHandler::EnemySpeed = enemySpeed = PreferenceHandler::EnemySpeed.Clamp(v);
+}
 void GameSettingsSO::SetPlayerSpeed(float v) {
   PreferenceHandler::PlayerSpeed = playerSpeed = PreferenceHandler::PlayerSpeed.Clamp(v);
 }
-void GameSettingsSO::SetBotSpeed(float v) { PreferenceHandler::BotSpeed = botSpeed = PreferenceHandler::BotSpeed.Clamp(v); }
+void GameSettingsSO::SetBotSpeed(float v) {
+  PreferenceHandler::BotSpeed = botSpeed = PreferenceHandler::BotSpeed.Clamp(v);
+}
 void GameSettingsSO::SetCameraAdjustmentY(float v) {
   PreferenceHandler::CameraAdjustmentY = cameraAdjustmentY = PreferenceHandler::CameraAdjustmentY.Clamp(v);
 }
@@ -156,8 +162,8 @@ void MechanicsAdjuster::AdjustCameraAngleZ(bool status) {
 
 void MechanicsAdjuster::AdjustFOV(bool status) {
   if (!gameSettingsSo) return;
-  float fov = PreferenceHandler::CameraFOV.Clamp((virtualCamera ? virtualCamera->fieldOfView : gameSettingsSo->cameraFOV) +
-                                                 (status ? 1.f : -1.f));
+  float now = virtualCamera ? virtualCamera->fieldOfView : gameSettingsSo->cameraFOV;
+  float fov = PreferenceHandler::CameraFOV.Clamp(now + (status ? 1.f : -1.f));
   if (virtualCamera) virtualCamera->fieldOfView = fov;
   gameSettingsSo->SetCameraFOV(fov);
   fieldOfViewGUI = F1(fov);

@@ -199,7 +199,8 @@ struct PrefRows {
     bool untyped = r.tag == nullptr;
     if ((type == "int" || untyped) && r.storage == SQLITE_INTEGER && r.i >= INT_MIN && r.i <= INT_MAX) {
       values[r.key] = static_cast<int>(r.i);
-    } else if ((type == "float" && r.storage == SQLITE_INTEGER) || ((type == "float" || untyped) && r.storage == SQLITE_FLOAT)) {
+    } else if ((type == "float" && r.storage == SQLITE_INTEGER) ||
+               ((type == "float" || untyped) && r.storage == SQLITE_FLOAT)) {
       values[r.key] = ToFloat(r.storage == SQLITE_INTEGER ? double(r.i) : r.d);
     } else if (type == "float" && r.storage == SQLITE_NULL) {
       // SQLite keeps a NaN as NULL.
@@ -245,7 +246,8 @@ class CellReader {
   CellReader& operator=(const CellReader&) = delete;
 
   bool Read(sqlite3_int64 rowid, size_t limit, std::string& out, size_t& size) {
-    int rc = blob_ ? sqlite3_blob_reopen(blob_, rowid) : sqlite3_blob_open(db_, "main", "prefs", column_, rowid, 0, &blob_);
+    int rc = blob_ ? sqlite3_blob_reopen(blob_, rowid)
+                   : sqlite3_blob_open(db_, "main", "prefs", column_, rowid, 0, &blob_);
     if (rc != SQLITE_OK) {
       // A failed handle can't be moved again.
       sqlite3_blob_close(blob_);
@@ -304,7 +306,10 @@ int ReadOwnTable(sqlite3* db, Rows& out, std::string& error) {
       r.d = sqlite3_column_double(st, 4);
     } else if (valueType == "text" || valueType == "blob") {
       r.storage = valueType == "text" ? SQLITE_TEXT : SQLITE_BLOB;
-      if (!values.Read(rowid, PrefStore::kMaxTextBytes, r.bytes, r.size)) r.storage = SQLITE_NULL, r.tag = "?";
+      if (!values.Read(rowid, PrefStore::kMaxTextBytes, r.bytes, r.size)) {
+        r.storage = SQLITE_NULL;
+        r.tag = "?";
+      }
     }
     out.Take(r);
   }
@@ -356,8 +361,8 @@ int ReadAnyTable(sqlite3* db, Rows& out, std::string& error) {
     std::string keyType = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     r.hasKey = keyType == "text";
     if (r.hasKey) {
-      r.key.assign(static_cast<const char*>(sqlite3_column_blob(st, 1)) ? static_cast<const char*>(sqlite3_column_blob(st, 1)) : "",
-                   size_t(sqlite3_column_bytes(st, 1)));
+      auto* k = static_cast<const char*>(sqlite3_column_blob(st, 1));
+      r.key.assign(k ? k : "", size_t(sqlite3_column_bytes(st, 1)));
       r.keyTooLong = r.key.size() > PrefStore::kMaxKeyBytes;
     }
     if (type) {
@@ -425,7 +430,6 @@ void ReportSkipped(const fs::path& file, const Rows& rows) {
                 "and stay in the file untouched until written: {}",
                 rows.lost() == 1 ? "1 key" : std::to_string(rows.lost()) + " keys", file.string(), rows.Keys());
 }
-
 
 }  // namespace
 
