@@ -457,7 +457,10 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dir) {
   std::unique_ptr<PrefStore> s(new PrefStore);
   std::string error;
   int rc = s->OpenFile(file, error);
-  if (rc == SQLITE_OK) return s;
+  if (rc == SQLITE_OK) {
+    if (!s->keptCopy_.empty()) s->Compact();
+    return s;
+  }
 
   if (NotADatabase(rc)) {
     std::string moveError;
@@ -741,6 +744,15 @@ bool PrefStore::Flush() {
   // Should this fail, the next flush opens the transaction.
   txnOpen_ = Exec("BEGIN IMMEDIATE");
   return true;
+}
+
+// Writes the cut texts and gives the space of the long ones back to the disk.
+void PrefStore::Compact() {
+  if (!Flush()) return;
+  if (txnOpen_ && Exec("COMMIT")) txnOpen_ = false;
+  if (!txnOpen_ && !Exec("VACUUM"))
+    Log::Warningf("[Prefs] '{}' couldn't be compacted ({}); it keeps its size.", file_.string(), sqlite3_errmsg(db_));
+  if (!txnOpen_) txnOpen_ = Exec("BEGIN IMMEDIATE");
 }
 
 void PrefStore::ReportFailure(const char* what) {

@@ -88,6 +88,7 @@ class PrefStore {
   bool Upsert(const std::string& key, const Value& v);
   bool Exec(const char* sql);
   void ReportFailure(const char* what);
+  void Compact();
 
   void Adopt(struct PrefRows& rows);
   void KeepCutTexts(const struct PrefRows& rows);

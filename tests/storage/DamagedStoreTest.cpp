@@ -264,6 +264,9 @@ TEST(DamagedStoreTest, EachLoadsTheNearestValidStateKeepsACopyAndSaysSoOnce) {
     } else if (!isFile) {
       EXPECT_TRUE(o.FileLike("prefs.db.corrupt-").empty() && o.FileLike("prefs.db.copy-").empty());
     }
+    if (!isFile && c.persistent) {
+      EXPECT_LT(fs::file_size(dir / "prefs.db"), 2 * PrefStore::kMaxTextBytes + 65536);  // nothing huge stays
+    }
     if (c.unprivileged) {
       EXPECT_EQ(std::to_string(fs::file_size(dir / "prefs.db")), before);  // left as it was
     }
