@@ -39,15 +39,34 @@ void GameSettingsSO::Load() {
   obstacles = PreferenceHandler::Obstacles;
 }
 
-void GameSettingsSO::SetProjectilePos(float v) { PreferenceHandler::ProjectilePos = projectilePos = v; }
-void GameSettingsSO::SetProjectileAngle(float v) { PreferenceHandler::ProjectileAngle = projectileAngle = v; }
-void GameSettingsSO::SetCameraFOV(float v) { PreferenceHandler::CameraFOV = cameraFOV = v; }
-void GameSettingsSO::SetScaryChildScale(float v) { PreferenceHandler::ScaryChildScale = scaryChildScale = v; }
-void GameSettingsSO::SetEnemySpeed(int v) { PreferenceHandler::EnemySpeed = enemySpeed = v; }
-void GameSettingsSO::SetPlayerSpeed(float v) { PreferenceHandler::PlayerSpeed = playerSpeed = v; }
-void GameSettingsSO::SetBotSpeed(float v) { PreferenceHandler::BotSpeed = botSpeed = v; }
-void GameSettingsSO::SetCameraAdjustmentY(float v) { PreferenceHandler::CameraAdjustmentY = cameraAdjustmentY = v; }
-void GameSettingsSO::SetCameraAdjustmentZ(float v) { PreferenceHandler::CameraAdjustmentZ = cameraAdjustmentZ = v; }
+// Each value is kept inside its preference's range, so what the panel shows is what is saved.
+void GameSettingsSO::SetProjectilePos(float v) {
+  PreferenceHandler::ProjectilePos = projectilePos = PreferenceHandler::ProjectilePos.Clamp(v);
+}
+void GameSettingsSO::SetProjectileAngle(float v) {
+  PreferenceHandler::ProjectileAngle = projectileAngle = PreferenceHandler::ProjectileAngle.Clamp(v);
+}
+void GameSettingsSO::SetCameraFOV(float v) {
+  PreferenceHandler::CameraFOV = cameraFOV = PreferenceHandler::CameraFOV.Clamp(v);
+}
+void GameSettingsSO::SetScaryChildScale(float v) {
+  PreferenceHandler::ScaryChildScale = scaryChildScale = PreferenceHandler::ScaryChildScale.Clamp(v);
+}
+void GameSettingsSO::SetEnemySpeed(int v) {
+  PreferenceHandler::EnemySpeed = enemySpeed = PreferenceHandler::EnemySpeed.Clamp(v);
+}
+void GameSettingsSO::SetPlayerSpeed(float v) {
+  PreferenceHandler::PlayerSpeed = playerSpeed = PreferenceHandler::PlayerSpeed.Clamp(v);
+}
+void GameSettingsSO::SetBotSpeed(float v) {
+  PreferenceHandler::BotSpeed = botSpeed = PreferenceHandler::BotSpeed.Clamp(v);
+}
+void GameSettingsSO::SetCameraAdjustmentY(float v) {
+  PreferenceHandler::CameraAdjustmentY = cameraAdjustmentY = PreferenceHandler::CameraAdjustmentY.Clamp(v);
+}
+void GameSettingsSO::SetCameraAdjustmentZ(float v) {
+  PreferenceHandler::CameraAdjustmentZ = cameraAdjustmentZ = PreferenceHandler::CameraAdjustmentZ.Clamp(v);
+}
 void GameSettingsSO::SetLineGuardToggle(bool v) { PreferenceHandler::LineGuardToggle = lineGuardToggle = v; }
 void GameSettingsSO::SetPlayerArmedAfterHit(bool v) {
   PreferenceHandler::PlayerArmedAfterHit = playerArmedAfterHit = v;
@@ -126,7 +145,7 @@ void MechanicsAdjuster::SetDefaultBotSpeed() {
 void MechanicsAdjuster::AdjustCameraAngleY(bool status) {
   if (!gameSettingsSo) return;
   Vec3 o = getShoulderOffset ? getShoulderOffset() : Vec3(0, gameSettingsSo->cameraAdjustmentY, gameSettingsSo->cameraAdjustmentZ);
-  o.y += status ? 0.1f : -0.1f;
+  o.y = PreferenceHandler::CameraAdjustmentY.Clamp(o.y + (status ? 0.1f : -0.1f));
   if (setShoulderOffset) setShoulderOffset(o);
   gameSettingsSo->SetCameraAdjustmentY(o.y);
   cameraAngleY = F1(o.y);
@@ -135,7 +154,7 @@ void MechanicsAdjuster::AdjustCameraAngleY(bool status) {
 void MechanicsAdjuster::AdjustCameraAngleZ(bool status) {
   if (!gameSettingsSo) return;
   Vec3 o = getShoulderOffset ? getShoulderOffset() : Vec3(0, gameSettingsSo->cameraAdjustmentY, gameSettingsSo->cameraAdjustmentZ);
-  o.z += status ? 0.1f : -0.1f;
+  o.z = PreferenceHandler::CameraAdjustmentZ.Clamp(o.z + (status ? 0.1f : -0.1f));
   if (setShoulderOffset) setShoulderOffset(o);
   gameSettingsSo->SetCameraAdjustmentZ(o.z);
   cameraAngleZ = F1(o.z);
@@ -143,7 +162,8 @@ void MechanicsAdjuster::AdjustCameraAngleZ(bool status) {
 
 void MechanicsAdjuster::AdjustFOV(bool status) {
   if (!gameSettingsSo) return;
-  float fov = (virtualCamera ? virtualCamera->fieldOfView : gameSettingsSo->cameraFOV) + (status ? 1.f : -1.f);
+  float now = virtualCamera ? virtualCamera->fieldOfView : gameSettingsSo->cameraFOV;
+  float fov = PreferenceHandler::CameraFOV.Clamp(now + (status ? 1.f : -1.f));
   if (virtualCamera) virtualCamera->fieldOfView = fov;
   gameSettingsSo->SetCameraFOV(fov);
   fieldOfViewGUI = F1(fov);
@@ -152,9 +172,11 @@ void MechanicsAdjuster::AdjustFOV(bool status) {
 void MechanicsAdjuster::AdjustScaleOfScaryChild(bool status) {
   if (!gameSettingsSo) return;
   float d = status ? 1.f : -1.f;
-  float x = gameSettingsSo->scaryChildScale + d;
+  auto& range = PreferenceHandler::ScaryChildScale;
+  float x = range.Clamp(gameSettingsSo->scaryChildScale + d);
   if (auto* sc = scaryChild.get()) {
-    sc->transform().SetLocalScale(sc->transform().localScale() + Vec3(d));
+    Vec3 s = sc->transform().localScale() + Vec3(d);
+    sc->transform().SetLocalScale({range.Clamp(s.x), range.Clamp(s.y), range.Clamp(s.z)});
     x = sc->transform().localScale().x;
   }
   gameSettingsSo->SetScaryChildScale(x);
@@ -164,14 +186,16 @@ void MechanicsAdjuster::AdjustScaleOfScaryChild(bool status) {
 void MechanicsAdjuster::AdjustrangeAndAngleOfProjectile(bool status) {
   if (!gameSettingsSo) return;
   float d = status ? 1.f : -1.f;
-  float z = gameSettingsSo->projectilePos + d, angle = gameSettingsSo->projectileAngle + d;
+  auto& range = PreferenceHandler::ProjectilePos;
+  auto& angles = PreferenceHandler::ProjectileAngle;
+  float z = range.Clamp(gameSettingsSo->projectilePos + d), angle = angles.Clamp(gameSettingsSo->projectileAngle + d);
   if (cannonShooter) {
     Vec3 p = cannonShooter->localPosition();
-    z = p.z + d;
+    z = range.Clamp(p.z + d);
     cannonShooter->SetLocalPosition({p.x, p.y, z});
   }
   if (cannonInterface) {
-    cannonInterface->initialFireAngle += d;
+    cannonInterface->initialFireAngle = angles.Clamp(cannonInterface->initialFireAngle + d);
     angle = cannonInterface->initialFireAngle;
   }
   gameSettingsSo->SetProjectilePos(z);
@@ -181,10 +205,11 @@ void MechanicsAdjuster::AdjustrangeAndAngleOfProjectile(bool status) {
 
 void MechanicsAdjuster::SetEnemySpeed(bool status) {
   if (!gameSettingsSo) return;
-  int v = gameSettingsSo->enemySpeed + (status ? 1 : -1);
+  auto& range = PreferenceHandler::EnemySpeed;
+  int v = range.Clamp(gameSettingsSo->enemySpeed + (status ? 1 : -1));
   for (auto& e : EnemyHandler)
     if (auto* h = e.get()) {
-      h->enemySpeed += status ? 1 : -1;
+      h->enemySpeed = range.Clamp(h->enemySpeed + (status ? 1 : -1));
       v = h->enemySpeed;
     }
   gameSettingsSo->SetEnemySpeed(v);
@@ -193,7 +218,7 @@ void MechanicsAdjuster::SetEnemySpeed(bool status) {
 
 void MechanicsAdjuster::SetBotSpeed(bool status) {
   if (!gameSettingsSo) return;
-  float next = gameSettingsSo->botSpeed + (status ? 0.5f : -0.5f);
+  float next = PreferenceHandler::BotSpeed.Clamp(gameSettingsSo->botSpeed + (status ? 0.5f : -0.5f));
   auto* bots = botHandler.get();
   if (bots && bots->BotCount() > 0) {
     bots->SetBotSpeed(next);
@@ -206,10 +231,11 @@ void MechanicsAdjuster::SetBotSpeed(bool status) {
 void MechanicsAdjuster::PlayerSpeed(bool status) {
   if (!gameSettingsSo) return;
   float d = status ? 0.5f : -0.5f;
-  float sprint = gameSettingsSo->playerSpeed + d;
+  auto& range = PreferenceHandler::PlayerSpeed;
+  float sprint = range.Clamp(gameSettingsSo->playerSpeed + d);
   if (thirdPersonController) {
-    thirdPersonController->MoveSpeed += d;
-    thirdPersonController->SprintSpeed += d;
+    thirdPersonController->MoveSpeed = range.Clamp(thirdPersonController->MoveSpeed + d);
+    thirdPersonController->SprintSpeed = range.Clamp(thirdPersonController->SprintSpeed + d);
     sprint = thirdPersonController->SprintSpeed;
   }
   gameSettingsSo->SetPlayerSpeed(sprint);
@@ -217,13 +243,13 @@ void MechanicsAdjuster::PlayerSpeed(bool status) {
 }
 
 void MechanicsAdjuster::BoosterTimer(bool status) {
-  boosterTimer += status ? 1 : -1;
+  boosterTimer = PrefKeys::Booster.Clamp(boosterTimer + (status ? 1 : -1));
   PrefKeys::Booster = boosterTimer;
   boosterSpeedText = std::to_string(boosterTimer);
 }
 
 void MechanicsAdjuster::CoolDownTimer(bool status) {
-  coolDownTimer += status ? 1 : -1;
+  coolDownTimer = PrefKeys::CoolDown.Clamp(coolDownTimer + (status ? 1 : -1));
   PrefKeys::CoolDown = coolDownTimer;
   coolDownTimerText = std::to_string(coolDownTimer);
 }
@@ -309,9 +335,9 @@ void InputManager::GetInputFieldText() {
       auto v = PreferenceHandler::ParseDecimalInt(s);
       return v ? *v : 0;
     };
-    dumbAiCount = parse(DumbAICountInput);
-    AvgAiCount = parse(AvgAICountInput);
-    IntelliAICount = parse(IntelliAICountInput);
+    dumbAiCount = PrefKeys::DumbAICount.Clamp(parse(DumbAICountInput));
+    AvgAiCount = PrefKeys::AvgAICount.Clamp(parse(AvgAICountInput));
+    IntelliAICount = PrefKeys::IntelliAICount.Clamp(parse(IntelliAICountInput));
     PrefKeys::DumbAICount = dumbAiCount;
     PrefKeys::AvgAICount = AvgAiCount;
     PrefKeys::IntelliAICount = IntelliAICount;

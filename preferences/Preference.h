@@ -1,16 +1,26 @@
 #pragma once
+#include <climits>
 #include <string>
 #include <string_view>
 
-// One named preference: a fixed key and the value read when the key is absent. Reads and writes
-// go to the process's preference store; writes are not flushed (PreferenceHandler::SavePrefs).
+// One named preference: a fixed key, the value read when the key is absent and, for numbers, the
+// range a usable value lies in. Reads and writes go to the process's preference store; writes are
+// not flushed (PreferenceHandler::SavePrefs).
 // Used like a property: `PreferenceHandler::MenuFirstTime = 1;`, `if (PreferenceHandler::NoAds == 1)`.
+//
+// A stored number outside its range (a speed of 0, NaN, a hand-edited 1e30) would break whatever
+// reads it, so it reads as the default; the store is given the default and one log line names
+// the value that was there. A setter keeps what it writes inside the range the same way.
 
 class IntPreference {
  public:
-  constexpr IntPreference(const char* key, int defaultValue) : key(key), defaultValue(defaultValue) {}
+  constexpr IntPreference(const char* key, int defaultValue, int min, int max)
+      : key(key), defaultValue(defaultValue), min(min), max(max) {}
   int Get() const;
   void Set(int value) const;
+  bool Accepts(int value) const { return value >= min && value <= max; }
+  // The nearest value inside the range.
+  int Clamp(int value) const { return value < min ? min : value > max ? max : value; }
   operator int() const { return Get(); }
   const IntPreference& operator=(int value) const {
     Set(value);
@@ -18,13 +28,22 @@ class IntPreference {
   }
   const char* const key;
   const int defaultValue;
+  const int min, max;
 };
 
 class FloatPreference {
  public:
-  constexpr FloatPreference(const char* key, float defaultValue) : key(key), defaultValue(defaultValue) {}
+  constexpr FloatPreference(const char* key, float defaultValue, float min, float max)
+      : key(key), defaultValue(defaultValue), min(min), max(max) {}
   float Get() const;
   void Set(float value) const;
+  // NaN is never accepted; the range is finite, so neither is an infinity.
+  bool Accepts(float value) const { return value >= min && value <= max; }
+  // The nearest value inside the range; NaN gives the default.
+  float Clamp(float value) const {
+    if (!(value == value)) return defaultValue;
+    return value < min ? min : value > max ? max : value;
+  }
   operator float() const { return Get(); }
   const FloatPreference& operator=(float value) const {
     Set(value);
@@ -32,6 +51,7 @@ class FloatPreference {
   }
   const char* const key;
   const float defaultValue;
+  const float min, max;
 };
 
 // Kept as the integer 1 or 0; reads true only when the stored integer is exactly 1.

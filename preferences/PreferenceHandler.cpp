@@ -8,11 +8,31 @@
 
 using engine::Prefs;
 
-int IntPreference::Get() const { return Prefs::Store().GetInt(key, defaultValue); }
-void IntPreference::Set(int value) const { Prefs::Store().SetInt(key, value); }
+namespace {
+template <typename T>
+void ReportOutOfRange(const char* key, T stored, T min, T max, T defaultValue) {
+  engine::Log::Warningf("[Prefs] \"{}\" held {}, outside its range {} to {}; it was replaced by its default {}", key,
+                        stored, min, max, defaultValue);
+}
+}  // namespace
 
-float FloatPreference::Get() const { return Prefs::Store().GetFloat(key, defaultValue); }
-void FloatPreference::Set(float value) const { Prefs::Store().SetFloat(key, value); }
+int IntPreference::Get() const {
+  int v = Prefs::Store().GetInt(key, defaultValue);
+  if (Accepts(v)) return v;
+  ReportOutOfRange(key, v, min, max, defaultValue);
+  Prefs::Store().SetInt(key, defaultValue);
+  return defaultValue;
+}
+void IntPreference::Set(int value) const { Prefs::Store().SetInt(key, Clamp(value)); }
+
+float FloatPreference::Get() const {
+  float v = Prefs::Store().GetFloat(key, defaultValue);
+  if (Accepts(v)) return v;
+  ReportOutOfRange(key, v, min, max, defaultValue);
+  Prefs::Store().SetFloat(key, defaultValue);
+  return defaultValue;
+}
+void FloatPreference::Set(float value) const { Prefs::Store().SetFloat(key, Clamp(value)); }
 
 bool BoolPreference::Get() const { return Prefs::Store().GetInt(key, defaultValue ? 1 : 0) == 1; }
 void BoolPreference::Set(bool value) const { Prefs::Store().SetInt(key, value ? 1 : 0); }

@@ -6,46 +6,47 @@
 
 #include "preferences/Preference.h"
 
-// Every preference the game keeps outside the persisted variables, with its key and default.
+// Every preference the game keeps outside the persisted variables: key, default and, for a number,
+// the range a usable value lies in (speeds and scales above zero, angles within a turn, flags 0 or 1).
 // They share the store with the persisted variables; no setter flushes (SavePrefs does, and so
 // does any integer or boolean write of a persisted variable).
 class PreferenceHandler {
  public:
-  static constexpr IntPreference NoAds{"NoAds", 0};
-  static constexpr IntPreference PowerupTutorial{"PowerupTutorial", 0};
-  static constexpr IntPreference DailyGiftTutorial{"DailyGiftTutorial", 0};
-  static constexpr IntPreference DirectlyInGameplay{"DirectlyInGameplay", 0};
-  static constexpr IntPreference MenuFirstTime{"MenuFirstTime", 0};
-  static constexpr FloatPreference SoundVolume{"SoundVolume", 1.f};
+  static constexpr IntPreference NoAds{"NoAds", 0, 0, 1};
+  static constexpr IntPreference PowerupTutorial{"PowerupTutorial", 0, 0, 1};
+  static constexpr IntPreference DailyGiftTutorial{"DailyGiftTutorial", 0, 0, 1};
+  static constexpr IntPreference DirectlyInGameplay{"DirectlyInGameplay", 0, 0, 1};
+  static constexpr IntPreference MenuFirstTime{"MenuFirstTime", 0, 0, 1};
+  static constexpr FloatPreference SoundVolume{"SoundVolume", 1.f, 0.f, 1.f};
   static constexpr TextPreference remoteLevelSequence{"LevelSequence", "1,4,4,3,2,4,1,3,2"};
   static constexpr TextPreference PlayerProgress{"PlayerProgress", ""};
   static constexpr TextPreference NewBombsInLevel{"NewBombsInLevel", ""};
-  static constexpr FloatPreference XClampXAxis{"XClampXAxis", 0.f};
-  static constexpr FloatPreference XClampYAxis{"XClampYAxis", 0.f};
-  static constexpr FloatPreference ZClampXAxis{"ZClampXAxis", 0.f};
-  static constexpr FloatPreference ZClampYAxis{"ZClampYAxis", 0.f};
-  static constexpr FloatPreference CameraOrthoHeight{"CameraOrthoHeight", 0.f};
-  static constexpr FloatPreference CameraXPos{"CameraXPos", 0.f};
-  static constexpr FloatPreference CameraYPos{"CameraYPos", 0.f};
-  static constexpr FloatPreference CameraZPos{"CameraZPos", 0.f};
-  static constexpr FloatPreference CameraXRot{"CameraXRot", 0.f};
-  static constexpr FloatPreference CameraYRot{"CameraYRot", 0.f};
-  static constexpr FloatPreference CameraZRot{"CameraZRot", 0.f};
+  static constexpr FloatPreference XClampXAxis{"XClampXAxis", 0.f, -360.f, 360.f};
+  static constexpr FloatPreference XClampYAxis{"XClampYAxis", 0.f, -360.f, 360.f};
+  static constexpr FloatPreference ZClampXAxis{"ZClampXAxis", 0.f, -360.f, 360.f};
+  static constexpr FloatPreference ZClampYAxis{"ZClampYAxis", 0.f, -360.f, 360.f};
+  static constexpr FloatPreference CameraOrthoHeight{"CameraOrthoHeight", 0.f, 0.f, 1000.f};
+  static constexpr FloatPreference CameraXPos{"CameraXPos", 0.f, -1000.f, 1000.f};
+  static constexpr FloatPreference CameraYPos{"CameraYPos", 0.f, -1000.f, 1000.f};
+  static constexpr FloatPreference CameraZPos{"CameraZPos", 0.f, -1000.f, 1000.f};
+  static constexpr FloatPreference CameraXRot{"CameraXRot", 0.f, -360.f, 360.f};
+  static constexpr FloatPreference CameraYRot{"CameraYRot", 0.f, -360.f, 360.f};
+  static constexpr FloatPreference CameraZRot{"CameraZRot", 0.f, -360.f, 360.f};
   // The settings screen's field of view; CameraFOV below is the tuning panel's, a separate key.
-  static constexpr FloatPreference CameraFov{"CameraFov", 60.f};
-  static constexpr IntPreference AdsDelay{"AdsDelay", 30};
+  static constexpr FloatPreference CameraFov{"CameraFov", 60.f, 1.f, 179.f};
+  static constexpr IntPreference AdsDelay{"AdsDelay", 30, 0, 86400};
   static constexpr BoolPreference IsCameraOrtho{"IsCameraOrtho", false};
-  static constexpr IntPreference CurrentSoundIndex{"CurrentSoundIndex", 0};
+  static constexpr IntPreference CurrentSoundIndex{"CurrentSoundIndex", 0, 0, 9999};
   static constexpr TextPreference CurrentSoundName{"CurrentSoundName", ""};
-  static constexpr FloatPreference ProjectileAngle{"ProjectileAngle", 14.f};
-  static constexpr FloatPreference ProjectilePos{"ProjectilePos", 14.f};
-  static constexpr FloatPreference CameraFOV{"CameraFOV", 60.f};
-  static constexpr FloatPreference ScaryChildScale{"ScaryChildScale", 8.f};
-  static constexpr IntPreference EnemySpeed{"EnemySpeed", 14};
-  static constexpr FloatPreference PlayerSpeed{"PlayerSpeed", 5.f};
-  static constexpr FloatPreference BotSpeed{"BotSpeed", 4.f};
-  static constexpr FloatPreference CameraAdjustmentY{"CameraAdjustmentY", 1.4f};
-  static constexpr FloatPreference CameraAdjustmentZ{"CameraAdjustmentZ", -3.6f};
+  static constexpr FloatPreference ProjectileAngle{"ProjectileAngle", 14.f, -89.f, 89.f};
+  static constexpr FloatPreference ProjectilePos{"ProjectilePos", 14.f, 0.f, 100.f};
+  static constexpr FloatPreference CameraFOV{"CameraFOV", 60.f, 1.f, 179.f};
+  static constexpr FloatPreference ScaryChildScale{"ScaryChildScale", 8.f, 0.1f, 100.f};
+  static constexpr IntPreference EnemySpeed{"EnemySpeed", 14, 0, 720};
+  static constexpr FloatPreference PlayerSpeed{"PlayerSpeed", 5.f, 1.f, 20.f};
+  static constexpr FloatPreference BotSpeed{"BotSpeed", 4.f, 1.f, 20.f};
+  static constexpr FloatPreference CameraAdjustmentY{"CameraAdjustmentY", 1.4f, -10.f, 10.f};
+  static constexpr FloatPreference CameraAdjustmentZ{"CameraAdjustmentZ", -3.6f, -20.f, 20.f};
   static constexpr BoolPreference LineGuardToggle{"LineGuardToggle", true};
   static constexpr BoolPreference PlayerArmedAfterHit{"PlayerArmedAfterHit", true};
   static constexpr BoolPreference Obstacles{"Obstacles", false};
@@ -78,14 +79,14 @@ class PreferenceHandler {
 
 // Keys that components read and write directly, without a PreferenceHandler property.
 struct PrefKeys {
-  static constexpr IntPreference Booster{"Booster", 3};
-  static constexpr IntPreference CoolDown{"CoolDown", 5};
+  static constexpr IntPreference Booster{"Booster", 3, 1, 60};
+  static constexpr IntPreference CoolDown{"CoolDown", 5, 0, 60};
   // "True" or "False".
   static constexpr TextPreference PlayerArmed{"PlayerArmed", ""};
   static constexpr TextPreference IsUserEnter{"IsUserEnter", ""};
-  static constexpr IntPreference DumbAICount{"DumbAICount", 0};
-  static constexpr IntPreference AvgAICount{"AvgAICount", 0};
-  static constexpr IntPreference IntelliAICount{"IntelliAICount", 0};
+  static constexpr IntPreference DumbAICount{"DumbAICount", 0, 0, 100};
+  static constexpr IntPreference AvgAICount{"AvgAICount", 0, 0, 100};
+  static constexpr IntPreference IntelliAICount{"IntelliAICount", 0, 0, 100};
   // The detection zone fires on its own only when this is exactly "True".
   static constexpr TextPreference AutoFire{"AutoFire", ""};
   // Written once by the device-identifier utility with the platform's id; absent until then.

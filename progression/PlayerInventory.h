@@ -9,6 +9,9 @@
 
 // The stored profile. Field order is the key order of the stored JSON.
 struct PlayerInventory {
+  // The most characters (code points) a display name holds: what the name field takes.
+  static constexpr size_t kMaxNameLength = 20;
+
   std::string name;
   int coins = 0;
   int gems = 0;

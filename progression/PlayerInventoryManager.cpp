@@ -5,6 +5,8 @@
 #include <limits>
 #include <map>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/storage/Prefs.h"
 #include "preferences/PreferenceHandler.h"
@@ -68,6 +70,12 @@ void PlayerInventoryManager::StartFresh() {
 void PlayerInventoryManager::LoadProgress() {
   std::string stored = PreferenceHandler::PlayerProgress.Get();
   if (stored.empty()) {
+    // A profile kept as something other than a text (a BLOB) reads as absent; the fresh profile
+    // saved below would replace it, so it is mended from its bytes like a text.
+    if (const std::string* raw = engine::Prefs::Store().Unreadable(PreferenceHandler::PlayerProgress.key)) {
+      Mend(*raw, "it was not stored as a text");
+      return;
+    }
     StartFresh();
     SaveProgress();
     return;
@@ -75,20 +83,39 @@ void PlayerInventoryManager::LoadProgress() {
   Mend(stored);
 }
 
-void PlayerInventoryManager::Mend(const std::string& stored) {
+namespace {
+// Cuts `s` to `limit` UTF-8 code points; false when it was short enough.
+bool CutToCodePoints(std::string& s, size_t limit) {
+  size_t points = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+    if (points++ == limit) {
+      s.resize(i);
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+void PlayerInventoryManager::Mend(const std::string& stored, const char* unusable) {
   lastBackupKey_.clear();
   PlayerInventory::ReadResult res;
   PlayerInventory p = PlayerInventory::FromJson(stored, &res);
   if (!res.valid) {
     KeepCopy(stored);
-    engine::Log::Errorf("[PlayerProgress] the stored profile could not be read ({}); kept it under \"{}\" and "
+    engine::Log::Errorf("[PlayerProgress] the stored profile could not be read ({}{}); kept it under \"{}\" and "
                         "started from the starting profile",
+                        unusable ? std::string(unusable) + "; " : std::string(),
                         res.problems.empty() ? "unknown" : res.problems.front(), lastBackupKey_);
     StartFresh();
     SaveProgress();
     return;
   }
   std::vector<std::string> problems = res.problems;
+  if (size_t bytes = p.name.size(); CutToCodePoints(p.name, PlayerInventory::kMaxNameLength))
+    problems.push_back(fmt::format("the name was longer than {} characters ({} bytes); it was cut",
+                                   PlayerInventory::kMaxNameLength, bytes));
   auto clampBalance = [&](int& v, const char* what) {
     if (v < 0) {
       problems.push_back(std::string(what) + " was " + std::to_string(v));
@@ -160,15 +187,15 @@ void PlayerInventoryManager::Mend(const std::string& stored) {
   if (revertedRad)
     engine::Log::Info("[PlayerProgress] the selected character was a rewarded-ad unlock left from the last run; "
                       "selected the first owned character");
-  if (!problems.empty()) {
+  if (!problems.empty() || unusable) {
     KeepCopy(stored);
-    std::string list;
+    std::string list = unusable ? unusable : "";
     for (auto& s : problems) list += (list.empty() ? "" : "; ") + s;
     engine::Log::Errorf("[PlayerProgress] the stored profile held values that cannot be used ({}); kept it under "
                         "\"{}\" and loaded the nearest valid profile",
                         list, lastBackupKey_);
   }
-  if (revertedRad || !problems.empty()) SaveProgress();
+  if (revertedRad || !problems.empty() || unusable) SaveProgress();
   else lastSaved_ = playerInventory.ToJson();
 }
 

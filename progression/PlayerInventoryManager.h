@@ -75,7 +75,9 @@ class PlayerInventoryManager : public engine::DataAsset {
   const InventoryCharacter& Selected() const;
   void SelectOwned(size_t i);
   void StartFresh();
-  void Mend(const std::string& stored);
+  // `unusable` names why the stored content can't stand as it is even when it reads (it was
+  // not stored as a text); null when it was.
+  void Mend(const std::string& stored, const char* unusable = nullptr);
   void KeepCopy(const std::string& stored);
 
   PlayerInventory starting_;

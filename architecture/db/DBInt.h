@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <string>
 
 #include "architecture/db/IDBVariable.h"
@@ -7,10 +8,13 @@
 namespace BaseArchitecture::Variables {
 
 // An Int kept in the preference store under Key: loaded when its asset loads, written (and
-// flushed) on every change. Authored fields: those of Int, plus "Key".
+// flushed) on every change. Authored fields: those of Int, plus "Key", "Min" and "Max".
 class DBInt : public Int, public IDBVariable {
  public:
   std::string Key;
+  // The range a stored value must lie in to be used (authored "Min", "Max"); one outside it loads
+  // as DefaultValue, which is saved over it.
+  int Min = INT_MIN, Max = INT_MAX;
 
   const std::string& GetKey() const { return Key; }
   void SetKey(std::string key) { Key = std::move(key); }

@@ -24,6 +24,12 @@ bool HasSaveKey(const std::string& key, bool& warned, const std::string& name) {
   return false;
 }
 
+template <typename T>
+void ReportOutOfRange(const std::string& key, T stored, T min, T max, T defaultValue) {
+  engine::Log::Warningf("[DBM] \"{}\" held {}, outside its range {} to {}; it was replaced by its default {}", key, stored,
+                        min, max, defaultValue);
+}
+
 Events::GameEvent& RequireEvent(const std::shared_ptr<Events::GameEvent>& e, const std::string& name) {
   if (!e) throw std::logic_error("'" + name + "' has no ValueChanged event");
   return *e;
@@ -58,15 +64,23 @@ void DBInt::Save() {
 }
 
 void DBInt::Load() {
-  if (Key.empty() || !DBManager::HasKey(this, Key))
+  if (Key.empty() || !DBManager::HasKey(this, Key)) {
     Value = ResetToDefaultOnPlay ? DefaultValue : 0;
-  else
-    Value = DBManager::GetInt(this, Key);
+    return;
+  }
+  Value = DBManager::GetInt(this, Key);
+  if (Value < Min || Value > Max) {
+    ReportOutOfRange(Key, Value, Min, Max, DefaultValue);
+    Value = DefaultValue;
+    Save();
+  }
 }
 
 void DBInt::Deserialize(const engine::AssetReader& r) {
   Int::Deserialize(r);
   r.Read("Key", Key);
+  r.Read("Min", Min);
+  r.Read("Max", Max);
 }
 
 // --- DBIntWithEvent --------------------------------------------------------------------------
@@ -121,15 +135,23 @@ void DBFloat::Save() {
 }
 
 void DBFloat::Load() {
-  if (Key.empty() || !DBManager::HasKey(this, Key))
+  if (Key.empty() || !DBManager::HasKey(this, Key)) {
     Value = ResetToDefaultOnPlay ? DefaultValue : 0.f;
-  else
-    Value = DBManager::GetFloat(this, Key);
+    return;
+  }
+  Value = DBManager::GetFloat(this, Key);
+  if (!(Value >= Min && Value <= Max)) {
+    ReportOutOfRange(Key, Value, Min, Max, DefaultValue);
+    Value = DefaultValue;
+    Save();
+  }
 }
 
 void DBFloat::Deserialize(const engine::AssetReader& r) {
   Float::Deserialize(r);
   r.Read("Key", Key);
+  r.Read("Min", Min);
+  r.Read("Max", Max);
 }
 
 // --- DBBool ----------------------------------------------------------------------------------

@@ -11,6 +11,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
+struct PrefRows;
 
 // The key-value preference store: one SQLite file, prefs.db, holding integers, floats and texts
 // under case-sensitive keys. Other tools read the file, so its table is plain:
@@ -21,12 +22,19 @@ namespace engine {
 // commits it: that commit is what makes writes durable. A process killed at any moment keeps
 // exactly the state of some flush.
 //
-// Nothing here throws. A file that is not a database is moved aside and replaced by a fresh one;
-// a folder that can't be written gives an in-memory store for the run. A failed flush keeps the
+// Nothing here throws. A file that is not this store (not a database, damaged pages, a `prefs`
+// of another shape, rows the table's own rules forbid) is moved aside; a fresh store starts with
+// every value that could still be read from it, and what could not stays in the moved copy. A
+// folder that can't be written gives an in-memory store for the run. A failed flush keeps the
 // values and the next flush writes them again; the failure is logged once per failing streak.
+//
+// Keys and texts have a length bound, so a hand-edited file can't make a run hold a huge value:
+// a longer text reads cut (after a copy of the whole file is kept), a longer key isn't read.
 class PrefStore {
  public:
   using Value = std::variant<int, float, std::string>;
+  static constexpr size_t kMaxKeyBytes = 1024;
+  static constexpr size_t kMaxTextBytes = size_t(1) << 20;
 
   // <dir>/prefs.db; the folder is created when missing.
   static std::unique_ptr<PrefStore> Open(const std::filesystem::path& dir);
@@ -44,6 +52,12 @@ class PrefStore {
   std::string GetString(const std::string& key, const std::string& defaultValue = {}) const;
   // Typed view of a value; null when absent or of another type.
   const Value* Find(const std::string& key) const;
+  // The content, as bytes, of a row under `key` that couldn't be read as a value (a BLOB, a text
+  // tagged as an integer, a type tag other than int/float/text); null when there is none. Such a
+  // key reads as absent; its owner may keep the content elsewhere before it writes the key.
+  const std::string* Unreadable(const std::string& key) const;
+  // The copy this open left of a file that held something the store could not use; empty if none.
+  const std::filesystem::path& keptCopy() const { return keptCopy_; }
 
   void SetInt(const std::string& key, int value) { Write(key, value); }
   void SetFloat(const std::string& key, float value) { Write(key, value); }
@@ -74,6 +88,10 @@ class PrefStore {
   bool Upsert(const std::string& key, const Value& v);
   bool Exec(const char* sql);
   void ReportFailure(const char* what);
+  void Compact();
+
+  void Adopt(struct PrefRows& rows);
+  void KeepCutTexts(const struct PrefRows& rows);
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* update_ = nullptr;
@@ -84,6 +102,8 @@ class PrefStore {
   std::filesystem::path file_;
   std::unordered_map<std::string, Value> cache_;
   std::unordered_set<std::string> dirty_;
+  std::unordered_map<std::string, std::string> unreadable_;
+  std::filesystem::path keptCopy_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 
 #include "architecture/db/DBBool.h"
 #include "architecture/db/DBBoolWithEvent.h"
@@ -93,6 +94,41 @@ TEST(DBVariablesTest, TheGamesPersistedVariablesStartRightAndComeBack) {
   EXPECT_EQ(next.assets().Get<DBInt>("PersistedVariables/currentLevel")->Value, 2);
   EXPECT_FALSE(next.assets().Get<DBBool>("PersistedVariables/music")->Value);
   EXPECT_EQ(next.assets().Get<DBFloat>("PersistedVariables/senstivityValue")->Value, 2.5f);
+}
+
+// Numbers from a hand-edited store that the game can't use load as the authored default, once.
+TEST(DBVariablesTest, AStoredNumberOutsideItsAuthoredRangeLoadsTheDefaultAndReplacesIt) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (int level : {0, -5, INT_MIN}) {
+    engine::ScopedPrefStore fresh;
+    Prefs::Store().SetInt("currentLevel", level);
+    engine::LogCapture log;
+    {
+      engine::Runtime rt;
+      EXPECT_EQ(rt.assets().Get<DBInt>("PersistedVariables/currentLevel")->Value, 1) << level;
+    }
+    EXPECT_EQ(log.Count("\"currentLevel\" held"), 1u) << level;
+    EXPECT_EQ(Prefs::Store().GetInt("currentLevel"), 1) << level;
+  }
+  for (float stored : {nan, inf, -inf, 0.f, 1e30f}) {
+    engine::ScopedPrefStore fresh;
+    Prefs::Store().SetFloat("senstivityValue", stored);
+    engine::LogCapture log;
+    {
+      engine::Runtime rt;
+      EXPECT_EQ(rt.assets().Get<DBFloat>("PersistedVariables/senstivityValue")->Value, 1.f) << stored;
+    }
+    EXPECT_EQ(log.Count("\"senstivityValue\" held"), 1u) << stored;
+  }
+  // Without an authored range only what isn't a number at all is refused.
+  DBFloat f;
+  Prepare(f, "f", true);
+  f.DefaultValue = 2;
+  for (auto [stored, loaded] : {std::pair{-1e30f, -1e30f}, {nan, 2.f}}) {
+    Prefs::Store().SetFloat("f", stored);
+    f.OnLoad();
+    EXPECT_EQ(f.Value, loaded) << stored;
+  }
 }
 
 TEST(DBVariablesTest, BooleansAreTrueOnlyForAStoredOne) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 #include "engine/core/Log.h"
@@ -84,6 +85,59 @@ TEST(PreferenceHandlerTest, SwitchesAreTrueOnlyForAStoredOne) {
   EXPECT_TRUE(P::LineGuardToggle);
 }
 
+// A hand-edited or damaged store must not reach the game as a speed of zero or NaN.
+TEST(PreferenceHandlerTest, AStoredNumberOutsideItsRangeReadsAsTheDefaultAndIsReplacedOnce) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  for (const FloatPreference* p : {&P::BotSpeed, &P::PlayerSpeed, &P::CameraFOV, &P::SoundVolume})
+    for (float stored : {0.f, -4.f, 1e-40f, 1e30f, -1e30f, inf, -inf, nan}) {
+      if (p == &P::SoundVolume && stored >= 0.f && stored <= 1.f) continue;  // a quiet sound is a volume
+      SCOPED_TRACE(std::string(p->key) + " = " + std::to_string(stored));
+      engine::ScopedPrefStore fresh;
+      engine::Prefs::Store().SetFloat(p->key, stored);  // as a hand-edited file holds it
+      engine::LogCapture log;
+      EXPECT_EQ(p->Get(), p->defaultValue);
+      EXPECT_EQ(p->Get(), p->defaultValue);
+      EXPECT_EQ(log.Count(p->key), 1u);
+      EXPECT_TRUE(log.Contains("replaced by its default", engine::LogLevel::Warning));
+      EXPECT_EQ(engine::Prefs::Store().GetFloat(p->key), p->defaultValue);
+    }
+  for (auto [p, stored] : {std::pair{&P::EnemySpeed, -1}, {&P::EnemySpeed, 1 << 30}, {&PrefKeys::Booster, 0},
+                           {&P::MenuFirstTime, 7}, {&P::AdsDelay, -30}}) {
+    SCOPED_TRACE(std::string(p->key) + " = " + std::to_string(stored));
+    engine::ScopedPrefStore fresh;
+    engine::Prefs::Store().SetInt(p->key, stored);
+    engine::LogCapture log;
+    EXPECT_EQ(p->Get(), p->defaultValue);
+    EXPECT_EQ(p->Get(), p->defaultValue);
+    EXPECT_EQ(log.Count(p->key), 1u);
+  }
+  // The ends of a range are values like any other.
+  engine::LogCapture log;
+  for (float edge : {P::BotSpeed.min, P::BotSpeed.max}) {
+    engine::Prefs::Store().SetFloat("BotSpeed", edge);
+    EXPECT_EQ(P::BotSpeed.Get(), edge);
+  }
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(PreferenceHandlerTest, SettersKeepNumbersInsideTheirRangeAndEveryDefaultLiesInside) {
+  for (auto [written, read] : {std::pair{0.f, 1.f}, {-3.f, 1.f}, {1e30f, 20.f}, {NAN, 4.f}, {7.5f, 7.5f}}) {
+    P::BotSpeed = written;
+    EXPECT_EQ(engine::Prefs::Store().GetFloat("BotSpeed"), read) << written;
+  }
+  PrefKeys::CoolDown = -1;
+  EXPECT_EQ(engine::Prefs::Store().GetInt("CoolDown"), 0);
+  for (auto* p : {&P::SoundVolume, &P::XClampXAxis, &P::XClampYAxis, &P::ZClampXAxis, &P::ZClampYAxis,
+                  &P::CameraOrthoHeight, &P::CameraXPos, &P::CameraYPos, &P::CameraZPos, &P::CameraXRot,
+                  &P::CameraYRot, &P::CameraZRot, &P::CameraFov, &P::ProjectileAngle, &P::ProjectilePos, &P::CameraFOV,
+                  &P::ScaryChildScale, &P::PlayerSpeed, &P::BotSpeed, &P::CameraAdjustmentY, &P::CameraAdjustmentZ})
+    EXPECT_TRUE(p->Accepts(p->defaultValue)) << p->key;
+  for (auto* p : {&P::NoAds, &P::PowerupTutorial, &P::DailyGiftTutorial, &P::DirectlyInGameplay, &P::MenuFirstTime,
+                  &P::AdsDelay, &P::CurrentSoundIndex, &P::EnemySpeed, &PrefKeys::Booster, &PrefKeys::CoolDown,
+                  &PrefKeys::DumbAICount, &PrefKeys::AvgAICount, &PrefKeys::IntelliAICount})
+    EXPECT_TRUE(p->Accepts(p->defaultValue)) << p->key;
+}
+
 TEST(PreferenceHandlerTest, RemoteConfigurationSetsAdsDelayAndCameraMode) {
   using Remote = std::map<std::string, std::string>;
   struct Case {
@@ -98,7 +152,8 @@ TEST(PreferenceHandlerTest, RemoteConfigurationSetsAdsDelayAndCameraMode) {
   std::vector<Case> cases = {
       {"nothing delivered: remote defaults", {}, true, 20, false, true, nullptr},
       {"both delivered", {{"AdsDelay", "45"}, {"IsCameraOrtho", "1"}}, false, 45, true, true, nullptr},
-      {"only 1 means orthographic", {{"AdsDelay", " -5 "}, {"IsCameraOrtho", "2"}}, true, -5, false, true, nullptr},
+      {"only 1 means orthographic", {{"AdsDelay", " 5 "}, {"IsCameraOrtho", "2"}}, true, 5, false, true, nullptr},
+      {"a delay below zero is held at zero", {{"AdsDelay", "-5"}}, true, 0, false, true, nullptr},
       {"bad delay keeps the old one, the camera still applies", {{"AdsDelay", "30s"}, {"IsCameraOrtho", "1"}}, false,
        30, true, false, "\"AdsDelay\" is not a decimal integer: \"30s\""},
       {"bad camera value keeps the old one", {{"AdsDelay", "12"}, {"IsCameraOrtho", "yes"}}, true, 12, true, false,

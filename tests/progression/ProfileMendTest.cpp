@@ -65,7 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
         MendCase{"values of the wrong type and an unknown ability",
                  R"({"name":7,"coins":"lots","gems":2.5,"trophies":1,"selectedCharacter":{"characterIndex":0,"powerUpIndex":0},"characters":[{"characterIndex":0,"powerUpIndex":0}],"ability":42})",
                  R"({"name":"","coins":0,"gems":2,"trophies":1,"selectedCharacter":{"characterIndex":0,"powerUpIndex":0},"characters":[{"characterIndex":0,"powerUpIndex":0}],"ability":0})",
-                 "coins is not a number"}),
+                 "coins is not a number"},
+        // Cut by characters, not bytes: "é" is two bytes.
+        MendCase{"a name longer than the name field takes",
+                 R"({"name":"éééééééééééééééééééééééé","coins":1,"gems":1,"trophies":1,"selectedCharacter":{"characterIndex":0,"powerUpIndex":0},"characters":[{"characterIndex":0,"powerUpIndex":0}],"ability":0})",
+                 R"({"name":"éééééééééééééééééééé","coins":1,"gems":1,"trophies":1,"selectedCharacter":{"characterIndex":0,"powerUpIndex":0},"characters":[{"characterIndex":0,"powerUpIndex":0}],"ability":0})",
+                 "the name was longer than 20 characters (48 bytes)"}),
     [](const auto& info) {
       std::string s;
       for (char ch : std::string(info.param.what)) s += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';

@@ -145,14 +145,24 @@ TEST(PrefStoreTest, AFileThatIsNotADatabaseIsMovedAsideAndAFreshStoreStarts) {
     EXPECT_TRUE(log.Contains("is not a readable preference database", engine::LogLevel::Error));
     EXPECT_TRUE(log.Contains("moved to"));
     ASSERT_TRUE(s->persistent());
-    EXPECT_EQ(s->size(), 0u);
+    // What still reads is kept, and only as it was written.
+    for (int i = 0; i < 200; ++i)
+      if (s->HasKey("k" + std::to_string(i))) {
+        EXPECT_EQ(s->GetString("k" + std::to_string(i)), std::string(100, 'v'));
+      }
+    if (std::string(c.what) == "text file") {
+      EXPECT_EQ(s->size(), 0u);
+    }
     auto copies = CorruptCopies(dir.path());
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(ReadAll(copies[0]), original);  // kept byte for byte
+    size_t salvaged = s->size();
     s->SetInt("level", 3);
     ASSERT_TRUE(s->Flush());
     s.reset();
-    EXPECT_EQ(PrefStore::Open(dir.path())->GetInt("level"), 3);
+    auto again = PrefStore::Open(dir.path());
+    EXPECT_EQ(again->GetInt("level"), 3);
+    EXPECT_EQ(again->size(), salvaged + 1);
   }
 }
 
@@ -264,11 +274,14 @@ TEST(PrefStoreTest, RowsOtherToolsWroteWrongReadAsDefaultsAndStayInTheFile) {
   {
     RawDb raw(dir.db(), false);
     raw.Scalar("INSERT INTO prefs VALUES('a', 'int', 'twelve'), ('b', 'int', 9999999999), ('c', 'float', 2), "
-               "('d', 'text', 5), ('e', 'int', 12)");
+               "('d', 'text', 5), ('e', 'int', 12), ('" + std::string(PrefStore::kMaxKeyBytes + 1, 'k') + "', 'int', 1)");
   }
   LogCapture log;
   auto s = PrefStore::Open(dir.path());
-  EXPECT_TRUE(log.Contains("'a', 'b', 'd'", engine::LogLevel::Warning));
+  EXPECT_TRUE(log.Contains("'a', 'b', 'd', 1 without a usable key", engine::LogLevel::Warning));
+  EXPECT_EQ(s->size(), 2u);
+  EXPECT_EQ(*s->Unreadable("a"), "twelve");  // what an owner may keep before writing the key
+  EXPECT_EQ(*s->Unreadable("d"), "5");
   EXPECT_EQ(s->GetInt("a", -1), -1);
   EXPECT_EQ(s->GetInt("b", -1), -1);
   EXPECT_EQ(s->GetFloat("c"), 2.f);
