@@ -85,6 +85,16 @@ void NPCBrain::AnyStateToFovDetect() {
   ActionsAfterTakeDecision();
 }
 
+void NPCBrain::DecideAgain(bool inStatueView) {
+  if (state() == AiStates::Killed) return;
+  if (inStatueView && CheckFovDetectProbability()) {
+    SetState(AiStates::FovDetect);
+    ActionsAfterTakeDecision();
+    return;
+  }
+  IdleState();
+}
+
 void NPCBrain::ActionForGetHealingKit() {
   if (myNpcController) myNpcController->ActionForGetHealingKit();
 }

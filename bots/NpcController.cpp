@@ -9,6 +9,7 @@
 #include "combatants/AnimatorController.h"
 #include "combatants/HealthManager.h"
 #include "combatants/IceCubeVfx.h"
+#include "combatants/InteractionHandler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -62,6 +63,8 @@ void NpcController::OnDisable() {
 
 void NpcController::OnDestroy() {
   cameraShake_.Kill(true);
+  // The match end removes this controller while the body and its pickup trigger stay.
+  if (MyInteractionHandler && MyInteractionHandler->controller == this) MyInteractionHandler->controller = nullptr;
   if (OnGameStart && subscribed_) {
     OnGameStart->Handler.Unsubscribe(GameEventHandler::Bind(this, &NpcController::OnGameplayStart));
     subscribed_ = false;
@@ -310,7 +313,23 @@ void NpcController::OnTriggerExit(Collider& other) {
     StopCoroutine(chaseRoutine);
     chaseRoutine = {};
   }
-  if (other.GetComponent<FieldOfView>()) EnableMovement();
+}
+
+void NpcController::EnterStatueView(FieldOfView* view) {
+  for (auto& v : statueViews_)
+    if (v.get() == view) return;
+  statueViews_.push_back(view);
+}
+
+void NpcController::LeaveStatueView(FieldOfView* view) {
+  std::erase_if(statueViews_, [view](const Ref<FieldOfView>& v) { return !v || v.get() == view; });
+  EnableMovement();
+}
+
+bool NpcController::InStatueView() const {
+  for (auto& v : statueViews_)
+    if (v) return true;
+  return false;
 }
 
 // --- throwing -------------------------------------------------------------------------------------
@@ -321,6 +340,12 @@ void NpcController::OnWeaponEquiped(BombTypes bombType) {
 }
 
 void NpcController::DoubleFire() {
+  // A burst ends with its thrower: dead or disarmed (a hit, a freeze), nothing is left to throw.
+  if (isKilled || !IsWeaponEquiped()) {
+    CancelInvoke("DoubleFire");
+    casheBombsEquip = 0;
+    return;
+  }
   if (myAnimatorController) myAnimatorController->TriggerAnimationForThrowingBomb();
   if (myWeaponController && myWeaponController->Fire()) ++throwsMade;
   ++casheBombsEquip;
@@ -335,6 +360,8 @@ void NpcController::DoubleFire() {
 void NpcController::OnDisableWeapon() {
   if (myWeaponController) myWeaponController->DisableFire();
   casheBombsEquip = 0;
+  // The rest of a burst belongs to the bombs just taken away, never to the next pickup.
+  CancelInvoke("DoubleFire");
 }
 
 void NpcController::OnHealthCollected(int healAmount) {
@@ -420,6 +447,9 @@ void NpcController::UnFreezeCharacter() {
   if (myAnimatorController) myAnimatorController->SetAnimatorSpeed(1);
   if (iceCubeVfx) iceCubeVfx->SetPosAndScale(false);
   if (npcMovement) npcMovement->ResumeAgent();
+  // Whatever held the bot may have let go while it was frozen (a throw's pause, a statue's cone
+  // it no longer stands in), and a frozen bot could not restart: it decides afresh.
+  if (!isKilled && myAiBrain) myAiBrain->DecideAgain(InStatueView());
 }
 
 // --- death ----------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "architecture/db/DBInt.h"
 #include "architecture/events/GameEvent.h"
@@ -17,6 +18,7 @@ class NPCMovement;
 class ModelSetter;
 class BotHandler;
 class EnvironmentHandler;
+class FieldOfView;
 
 // A bot's combatant: carries out its brain's decisions (walk, chase, run to a bomb, stop),
 // sprints on a stamina budget, throws its carried bombs one after another, takes hits, freezes,
@@ -86,6 +88,12 @@ class NpcController : public Controller {
   void OnFootstep(int) {}
   void OnLand(int) {}
 
+  // A statue's cone reports the bot coming in and going out; leaving restarts a bot that stood
+  // for it.
+  void EnterStatueView(FieldOfView* view);
+  void LeaveStatueView(FieldOfView* view);
+  bool InStatueView() const;
+
   // A bomb spawn point holding a pad, at random; empty when none does.
   std::optional<engine::Vec3> GetRandomCannon() const;
   void MoveAgentToCannon(engine::Vec3 position);
@@ -108,6 +116,7 @@ class NpcController : public Controller {
   engine::Routine ChasingThePLayer();
   engine::Routine ChaseCountdown();
   engine::Routine SwitchAnimatorOverride();
+  std::vector<engine::Ref<FieldOfView>> statueViews_;
   bool subscribed_ = false;
   bool sprinting_ = false;
   engine::tween::Tween cameraShake_;
