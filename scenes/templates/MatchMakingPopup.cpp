@@ -14,6 +14,7 @@
 #include "engine/ui/Ui.h"
 #include "match/LevelData.h"
 #include "progression/CharactersData.h"
+#include "bots/AiBrain.h"
 #include "progression/MatchMakingHandler.h"
 #include "progression/PlayerCardData.h"
 #include "progression/PlayerCardsSO.h"
@@ -111,6 +112,7 @@ GameObject* MatchMakingPopup(Runtime& rt) {
   lobby->charactersData = assets.Get<CharactersData>("Characters");
   lobby->playerCardsSo = assets.Get<PlayerCardsSO>("PlayerCards");
   lobby->botAbilitiesSo = assets.Get<BotAbilitiesSO>(BotAbilitiesSO::kPath);
+  lobby->aiBrains = assets.Get<AiBrains>("AiBrains");
   lobby->cacheAbilityCurrency = assets.Get<BaseArchitecture::Variables::Int>("Variables/cacheAbilityCurrency");
   lobby->menuCharacterToggle = assets.Get<BaseArchitecture::Events::GameEventWithBool>("Events/menuCharacterToggle");
   lobby->onMenuTutorial = assets.Get<BaseArchitecture::Events::GameEvent>("Events/onMenuTutorial");
