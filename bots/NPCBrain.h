@@ -12,6 +12,7 @@ class NpcController;
 class NPCBrain : public engine::Component {
  public:
   int brain = 10;  // until SetBrain
+  int decisions = 0;  // decisions taken so far (new states chosen), for watching stuck bots
   BrainValues myBrainValues;
   // Weak: the controller is removed at the end of a match while the body (and this) stays.
   engine::Ref<NpcController> myNpcController;

@@ -18,6 +18,7 @@
 #include "engine/physics/Physics.h"
 #include "match/EnvironmentHandler.h"
 #include "match/GameManager.h"
+#include "match/MatchStats.h"
 #include "progression/ModelSetter.h"
 
 using namespace engine;
@@ -72,10 +73,49 @@ void NpcController::OnDestroy() {
 }
 
 void NpcController::OnGameplayStart() {
+  playing_ = true;
   if (myAiBrain && !isKilled) myAiBrain->IdleState();
 }
 
+// How long the bot has stood without deciding: what a stuck bot looks like from outside. The
+// figure goes to the match report; a long stand outside any statue's cone is logged.
+void NpcController::WatchStanding() {
+  const Vec3 here = transform().position();
+  Vec3 step = here - lastPosition_;
+  step.y = 0;
+  lastPosition_ = here;
+  auto* gm = GameManager::Instance.get();
+  if (!playing_ || isKilled || !myAiBrain || !gm || gm->HasGameEnded()) {
+    standingFor = standingOutsideView = 0;
+    return;
+  }
+  const float dt = Time::deltaTime();
+  if (dt <= 0) return;  // the game is held: nobody stands meanwhile
+  constexpr float kStillSpeed = 0.3f;  // metres per second; a walk is ten times that
+  if (glm::length(step) > kStillSpeed * dt || myAiBrain->decisions != decisionsSeen_) {
+    decisionsSeen_ = myAiBrain->decisions;
+    standingFor = standingOutsideView = 0;
+    warnedStanding_ = false;
+    return;
+  }
+  standingFor += dt;
+  if (!InStatueView()) standingOutsideView += dt;
+  MatchStats::RecordBotStand(standingFor, standingOutsideView);
+  if (isMoving && !isFrozen && standingFor >= kBlockedWalk) {
+    Log::Info("[Bot] " + name() + " made no headway on its walk: deciding again");
+    myAiBrain->IdleState();
+    return;
+  }
+  if (standingOutsideView >= kLongStand && !warnedStanding_) {
+    warnedStanding_ = true;
+    Log::Warningf("[Bot] {} has stood {:.1f} s without a decision ({:.1f} s outside statue cones): state {}, {}{}",
+                  name(), standingFor, standingOutsideView, int(myAiBrain->state()), isFrozen ? "frozen, " : "",
+                  isMoving ? "walking" : "stopped");
+  }
+}
+
 void NpcController::Update() {
+  WatchStanding();
   if (!isMoving || !npcMovement || !myAiBrain) return;
   if (myAiBrain->state() == AiStates::Killed) return;
   if (!npcMovement->IsDestinationReached()) return;

@@ -103,9 +103,18 @@ class NpcController : public Controller {
   void StopStaminaRefill();
   // Counters for tests and the balance runner.
   int throwsMade = 0;
+  // The current stretch of standing still without a decision during play, and how much of it was
+  // outside statue cones (seconds; 0 while the bot moves or right after it decided).
+  float standingFor = 0, standingOutsideView = 0;
+  // A stretch outside the statues' cones longer than this is logged as a warning.
+  static constexpr float kLongStand = 6.f;
+  // A walk that has made no headway for this long (two bodies pushing against each other, an
+  // agent that cannot move) is given up: the bot decides again.
+  static constexpr float kBlockedWalk = 2.f;
 
  private:
   void MoveToDestination(engine::Vec3 p);
+  void WatchStanding();
   void WalkToRandomPoint();
   void SetMovingAnimation(bool moving);
   void ActionOnSprintEnd();
@@ -119,5 +128,9 @@ class NpcController : public Controller {
   std::vector<engine::Ref<FieldOfView>> statueViews_;
   bool subscribed_ = false;
   bool sprinting_ = false;
+  bool playing_ = false;
+  bool warnedStanding_ = false;
+  int decisionsSeen_ = 0;
+  engine::Vec3 lastPosition_{0};
   engine::tween::Tween cameraShake_;
 };

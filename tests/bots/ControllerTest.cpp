@@ -181,6 +181,37 @@ TEST_F(BotTest, AChaseThatRunsOutTurnsIntoARandomWalk) {
   EXPECT_EQ(b->myAiBrain->state(), AiStates::RandomMove);
 }
 
+// A walk that gets nowhere (an agent that cannot move, two bodies pushing against each other) is
+// no reason to stand for good: after a while the bot decides again, and a bot standing still for
+// the right reasons (a statue, a throw) is left alone.
+TEST_F(BotTest, AWalkThatMakesNoHeadwayEndsInANewDecision) {
+  auto* b = Bot();
+  Values(b, 0, 0, 100, 0, 0);
+  b->OnGameplayStart();
+  Run(0.2f);
+  ASSERT_TRUE(b->isMoving);
+  b->npcMovement->SetNavAgentSpeed(0);  // as if walled in
+  int before = b->myAiBrain->decisions;
+  float longest = 0;
+  ASSERT_TRUE(rt.RunUntil(
+      [&] {
+        longest = std::max(longest, b->standingFor);
+        return b->myAiBrain->decisions > before;
+      },
+      NpcController::kBlockedWalk + 1));
+  EXPECT_GE(longest, NpcController::kBlockedWalk - 0.05f);  // not before it had stood that long
+  Run(0.05f);
+  EXPECT_LT(b->standingFor, 0.1f);
+
+  // Standing on purpose is not a blocked walk.
+  b->myAiBrain->SetState(AiStates::FovDetect);
+  b->DisableMovement(-1);
+  before = b->myAiBrain->decisions;
+  Run(NpcController::kBlockedWalk + 1);
+  EXPECT_EQ(b->myAiBrain->decisions, before);
+  EXPECT_FALSE(b->isMoving);
+}
+
 TEST_F(BotTest, WithNoPadOnTheArenaABotThatWantsABombWalksAtRandom) {
   engine::ConstructionScope scope(rt);
   auto* env = rt.CreateObject("Arena")->AddComponent<EnvironmentHandler>();
