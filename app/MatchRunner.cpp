@@ -134,7 +134,9 @@ MatchResult PlayIn(engine::Runtime& rt, uint64_t seed, AutoPlayer* autoplayer) {
          {"eliminations", elim},
          {"damageDealt", s.damageDealt},
          {"bombsThrown", s.bombsThrown},
-         {"bombsPicked", s.bombsPicked}};
+         {"bombsPicked", s.bombsPicked},
+         {"longestBotStandSeconds", std::round(s.longestBotStand * 100) / 100},
+         {"longestBotStandOutsideViewSeconds", std::round(s.longestBotStandOutsideView * 100) / 100}};
   if (r.stuck) r.j["stuck"] = true;
   r.rssMB = Round1(ResidentMB());  // after the match, its scene still loaded
   r.heapMB = std::round(HeapInUseMB() * 100) / 100;
@@ -216,6 +218,7 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
   int top3 = 0, stuck = 0;
   uint64_t frames = 0;
   double game = 0, rankSum = 0;
+  double longestStand = 0, longestStandOutside = 0;  // any bot, any match
   // Resident memory after the 10th match (or the first, in short runs) against the last: growth
   // over a long run is a leak.
   double rssEarly = 0, rssLast = 0;
@@ -233,6 +236,8 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
     frames += r.frames;
     game += r.gameSeconds;
     rankSum += r.rank;
+    longestStand = std::max(longestStand, r.j["longestBotStandSeconds"].get<double>());
+    longestStandOutside = std::max(longestStandOutside, r.j["longestBotStandOutsideViewSeconds"].get<double>());
     top3 += !r.stuck && r.rank >= 1 && r.rank <= 3;
     if (r.stuck) {
       ++stuck;
@@ -264,10 +269,14 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
                   {"rssLastMB", rssLast},
                   {"rssGrowthPercent", rssEarly > 0 ? Round1((rssLast / rssEarly - 1) * 100) : 0},
                   {"peakRssMB", Round1(PeakResidentMB())},
+                  {"longestBotStandSeconds", longestStand},
+                  {"longestBotStandOutsideViewSeconds", longestStandOutside},
                   {"rssMBPerMatch", rss},
                   {"heapMBPerMatch", heap}};
   std::printf("summary: %d matches, %d in the top 3, %d stuck, mean rank %.2f, %.0f game seconds in %.2f s (%.0fx)\n", n,
               top3, stuck, n ? rankSum / n : 0, game, wall, wall > 0 ? game / wall : 0);
+  std::printf("bots: the longest stand without a decision was %.1f s, %.1f s of it outside statue cones\n",
+              longestStand, longestStandOutside);
   std::printf("memory: %.1f MB resident after match %d, %.1f MB after match %d, peak %.1f MB\n", rssEarly, earlyMatch,
               rssLast, n, PeakResidentMB());
   if (out.is_open()) {

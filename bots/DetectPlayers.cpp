@@ -164,7 +164,7 @@ void DetectPlayers::OnTriggerStay(Collider& other) {
   auto* bomb = other.GetComponentInParent<BombExecution>();
   if (!bomb || bomb->exploded()) return;
   // A bot does not run from the bomb it has just thrown.
-  if (npcController && bomb->owner.get() == npcController) return;
+  if (npcController && bomb->owner.get() == npcController.get()) return;
   if (glm::distance(other.transform().position(), bot->transform().position()) > minDist) return;
   dodgeBombRoutine = StartCoroutine(DodgeBomb());
 }

@@ -14,7 +14,7 @@ class WeaponController;
 class DetectPlayers : public engine::Component {
  public:
   engine::Ref<engine::GameObject> bot;
-  NpcController* npcController = nullptr;
+  engine::Ref<NpcController> npcController;  // empty once the match end removed it
   WeaponController* weaponController = nullptr;
   float playerDetectMaxDistance = 14;
   engine::Ref<engine::GameObject> toHit;

@@ -19,6 +19,12 @@ void FieldOfView::OnEnable() { check_ = StartCoroutine(CheckRoutine()); }
 void FieldOfView::OnDisable() {
   if (check_) StopCoroutine(check_);
   check_ = {};
+  // A view that goes away lets go of whoever stood for it.
+  for (auto& t : targetsInFovs)
+    if (t.inCone) {
+      t.inCone = false;
+      if (GameObject* go = t.targetObject.get()) ConeLeft(*go);
+    }
 }
 
 Routine FieldOfView::CheckRoutine() {
@@ -28,31 +34,58 @@ Routine FieldOfView::CheckRoutine() {
   }
 }
 
+void FieldOfView::Update() { TrackCone(); }
+
 void FieldOfView::OnTriggerEnter(Collider& other) {
   GameObject& go = other.gameObject();
   if (!go.GetComponent<Controller>()) return;
   for (auto& t : targetsInFovs)
     if (t.targetObject.get() == &go) return;
-  targetsInFovs.push_back({Ref<GameObject>(&go), go.transform().position(), false});
+  targetsInFovs.push_back({Ref<GameObject>(&go), go.transform().position(), false, false});
+  TrackCone();  // a bot that enters the box inside the cone stops at once, not a frame later
 }
 
 void FieldOfView::OnTriggerExit(Collider& other) {
   GameObject& go = other.gameObject();
   if (!go.CompareTag("Player") && !go.CompareTag("Bot")) return;
-  std::erase_if(targetsInFovs, [&](const TargetInFov& t) { return t.targetObject.get() == &go; });
+  bool wasInCone = false;
+  std::erase_if(targetsInFovs, [&](const TargetInFov& t) {
+    if (t.targetObject.get() != &go) return false;
+    wasInCone |= t.inCone;
+    return true;
+  });
+  if (wasInCone) ConeLeft(go);
 }
 
+float FieldOfView::FarHalfWidth() const { return viewLength * std::tan(glm::radians(halfAngle)); }
+
 bool FieldOfView::InCone(const Vec3& p) const {
-  if (halfAngle >= 180.f) return true;
-  Vec3 d = p - transform().position();
-  d.y = 0;
-  float len = glm::length(d);
-  if (len < 1e-4f) return true;
-  Vec3 f = transform().forward();
-  f.y = 0;
-  if (glm::length(f) < 1e-4f) return true;
-  float c = glm::dot(d / len, glm::normalize(f));
-  return c >= std::cos(glm::radians(halfAngle));
+  // Flat on the ground, in the view's own frame: forward is +z.
+  Vec3 local = transform().InverseTransformPoint(p);
+  if (local.z < 0 || local.z > viewLength) return false;
+  return std::abs(local.x) <= local.z * std::tan(glm::radians(halfAngle));
+}
+
+void FieldOfView::TrackCone() {
+  if (!isActiveAndEnabled()) return;
+  for (size_t i = 0; i < targetsInFovs.size(); ++i) {
+    auto& t = targetsInFovs[i];
+    GameObject* go = t.targetObject.get();
+    bool in = go && go->activeInHierarchy() && InCone(go->transform().position());
+    if (in == t.inCone) continue;
+    t.inCone = in;
+    Ref<GameObject> target = t.targetObject;  // the calls below may change the list
+    if (GameObject* g = target.get()) in ? ConeEntered(*g) : ConeLeft(*g);
+  }
+}
+
+void FieldOfView::ConeEntered(GameObject& target) {
+  if (auto* bot = target.GetComponent<NpcController>()) bot->EnterStatueView(this);
+  if (auto* decision = GetComponent<FOVBotDecision>()) decision->OnConeEnter(target);
+}
+
+void FieldOfView::ConeLeft(GameObject& target) {
+  if (auto* bot = target.GetComponent<NpcController>()) bot->LeaveStatueView(this);
 }
 
 void FieldOfView::CheckTargets() {
@@ -95,10 +128,9 @@ void EnemyHandler::Update() {
   transform().Rotate({0, Time::deltaTime() * float(enemySpeed), 0}, true);
 }
 
-void FOVBotDecision::OnTriggerEnter(Collider& other) {
+void FOVBotDecision::OnConeEnter(GameObject& go) {
   auto* gm = GameManager::Instance.get();
   if (!gm || !gm->IsGameplay()) return;
-  GameObject& go = other.gameObject();
   if (!go.CompareTag("Bot")) return;
   auto* bot = go.GetComponent<NpcController>();
   if (!bot || bot->isKilled || !bot->myAiBrain) return;

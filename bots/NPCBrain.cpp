@@ -53,6 +53,7 @@ void NPCBrain::TakeDecision() {
   if (CheckGetHealingKitProbability()) next = AiStates::GoForHealingKit;
   else if (Armed()) next = CheckMoveToPlayerProbability() ? AiStates::MoveToPlayer : AiStates::RandomMove;
   else next = CheckMoveToCannonProbability() ? AiStates::MoveToCannon : AiStates::RandomMove;
+  ++decisions;
   SetState(next);
   ActionsAfterTakeDecision();
 }
@@ -75,14 +76,27 @@ void NPCBrain::AnyStateToDodge() {
   bool pass = CheckDodgePlayerProbability();  // drawn whatever the state
   AiStates s = myBrainValues.currentState;
   if (!pass || s == AiStates::FovDetect || s == AiStates::Killed) return;
+  ++decisions;
   SetState(AiStates::DodgePlayer);
   ActionsAfterTakeDecision();
 }
 
 void NPCBrain::AnyStateToFovDetect() {
   if (!CheckFovDetectProbability()) return;
+  ++decisions;
   SetState(AiStates::FovDetect);
   ActionsAfterTakeDecision();
+}
+
+void NPCBrain::DecideAgain(bool inStatueView) {
+  if (state() == AiStates::Killed) return;
+  if (inStatueView && CheckFovDetectProbability()) {
+    ++decisions;
+    SetState(AiStates::FovDetect);
+    ActionsAfterTakeDecision();
+    return;
+  }
+  IdleState();
 }
 
 void NPCBrain::ActionForGetHealingKit() {

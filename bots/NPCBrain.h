@@ -3,6 +3,7 @@
 
 #include "bots/AiBrain.h"
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 class NpcController;
 
@@ -11,8 +12,10 @@ class NpcController;
 class NPCBrain : public engine::Component {
  public:
   int brain = 10;  // until SetBrain
+  int decisions = 0;  // decisions taken so far (new states chosen), for watching stuck bots
   BrainValues myBrainValues;
-  NpcController* myNpcController = nullptr;
+  // Weak: the controller is removed at the end of a match while the body (and this) stays.
+  engine::Ref<NpcController> myNpcController;
   std::shared_ptr<::AiBrains> AiBrains;
 
   void SetBrain(int number);
@@ -27,6 +30,9 @@ class NPCBrain : public engine::Component {
   void ActionsAfterTakeDecision();
   void AnyStateToDodge();
   void AnyStateToFovDetect();
+  // A fresh decision after the bot was held (a thaw): still inside a statue's cone it may choose to
+  // stand again, otherwise it decides as when idle.
+  void DecideAgain(bool inStatueView);
 
   bool CheckMoveToCannonProbability();
   bool CheckSprintProbability();

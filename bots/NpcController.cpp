@@ -9,6 +9,7 @@
 #include "combatants/AnimatorController.h"
 #include "combatants/HealthManager.h"
 #include "combatants/IceCubeVfx.h"
+#include "combatants/InteractionHandler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -17,6 +18,7 @@
 #include "engine/physics/Physics.h"
 #include "match/EnvironmentHandler.h"
 #include "match/GameManager.h"
+#include "match/MatchStats.h"
 #include "progression/ModelSetter.h"
 
 using namespace engine;
@@ -62,6 +64,8 @@ void NpcController::OnDisable() {
 
 void NpcController::OnDestroy() {
   cameraShake_.Kill(true);
+  // The match end removes this controller while the body and its pickup trigger stay.
+  if (MyInteractionHandler && MyInteractionHandler->controller == this) MyInteractionHandler->controller = nullptr;
   if (OnGameStart && subscribed_) {
     OnGameStart->Handler.Unsubscribe(GameEventHandler::Bind(this, &NpcController::OnGameplayStart));
     subscribed_ = false;
@@ -69,10 +73,49 @@ void NpcController::OnDestroy() {
 }
 
 void NpcController::OnGameplayStart() {
+  playing_ = true;
   if (myAiBrain && !isKilled) myAiBrain->IdleState();
 }
 
+// How long the bot has stood without deciding: what a stuck bot looks like from outside. The
+// figure goes to the match report; a long stand outside any statue's cone is logged.
+void NpcController::WatchStanding() {
+  const Vec3 here = transform().position();
+  Vec3 step = here - lastPosition_;
+  step.y = 0;
+  lastPosition_ = here;
+  auto* gm = GameManager::Instance.get();
+  if (!playing_ || isKilled || !myAiBrain || !gm || gm->HasGameEnded()) {
+    standingFor = standingOutsideView = 0;
+    return;
+  }
+  const float dt = Time::deltaTime();
+  if (dt <= 0) return;  // the game is held: nobody stands meanwhile
+  constexpr float kStillSpeed = 0.3f;  // metres per second; a walk is ten times that
+  if (glm::length(step) > kStillSpeed * dt || myAiBrain->decisions != decisionsSeen_) {
+    decisionsSeen_ = myAiBrain->decisions;
+    standingFor = standingOutsideView = 0;
+    warnedStanding_ = false;
+    return;
+  }
+  standingFor += dt;
+  if (!InStatueView()) standingOutsideView += dt;
+  MatchStats::RecordBotStand(standingFor, standingOutsideView);
+  if (isMoving && !isFrozen && standingFor >= kBlockedWalk) {
+    Log::Info("[Bot] " + name() + " made no headway on its walk: deciding again");
+    myAiBrain->IdleState();
+    return;
+  }
+  if (standingOutsideView >= kLongStand && !warnedStanding_) {
+    warnedStanding_ = true;
+    Log::Warningf("[Bot] {} has stood {:.1f} s without a decision ({:.1f} s outside statue cones): state {}, {}{}",
+                  name(), standingFor, standingOutsideView, int(myAiBrain->state()), isFrozen ? "frozen, " : "",
+                  isMoving ? "walking" : "stopped");
+  }
+}
+
 void NpcController::Update() {
+  WatchStanding();
   if (!isMoving || !npcMovement || !myAiBrain) return;
   if (myAiBrain->state() == AiStates::Killed) return;
   if (!npcMovement->IsDestinationReached()) return;
@@ -310,7 +353,23 @@ void NpcController::OnTriggerExit(Collider& other) {
     StopCoroutine(chaseRoutine);
     chaseRoutine = {};
   }
-  if (other.GetComponent<FieldOfView>()) EnableMovement();
+}
+
+void NpcController::EnterStatueView(FieldOfView* view) {
+  for (auto& v : statueViews_)
+    if (v.get() == view) return;
+  statueViews_.push_back(view);
+}
+
+void NpcController::LeaveStatueView(FieldOfView* view) {
+  std::erase_if(statueViews_, [view](const Ref<FieldOfView>& v) { return !v || v.get() == view; });
+  EnableMovement();
+}
+
+bool NpcController::InStatueView() const {
+  for (auto& v : statueViews_)
+    if (v) return true;
+  return false;
 }
 
 // --- throwing -------------------------------------------------------------------------------------
@@ -321,6 +380,12 @@ void NpcController::OnWeaponEquiped(BombTypes bombType) {
 }
 
 void NpcController::DoubleFire() {
+  // A burst ends with its thrower: dead or disarmed (a hit, a freeze), nothing is left to throw.
+  if (isKilled || !IsWeaponEquiped()) {
+    CancelInvoke("DoubleFire");
+    casheBombsEquip = 0;
+    return;
+  }
   if (myAnimatorController) myAnimatorController->TriggerAnimationForThrowingBomb();
   if (myWeaponController && myWeaponController->Fire()) ++throwsMade;
   ++casheBombsEquip;
@@ -335,6 +400,8 @@ void NpcController::DoubleFire() {
 void NpcController::OnDisableWeapon() {
   if (myWeaponController) myWeaponController->DisableFire();
   casheBombsEquip = 0;
+  // The rest of a burst belongs to the bombs just taken away, never to the next pickup.
+  CancelInvoke("DoubleFire");
 }
 
 void NpcController::OnHealthCollected(int healAmount) {
@@ -420,6 +487,9 @@ void NpcController::UnFreezeCharacter() {
   if (myAnimatorController) myAnimatorController->SetAnimatorSpeed(1);
   if (iceCubeVfx) iceCubeVfx->SetPosAndScale(false);
   if (npcMovement) npcMovement->ResumeAgent();
+  // Whatever held the bot may have let go while it was frozen (a throw's pause, a statue's cone
+  // it no longer stands in), and a frozen bot could not restart: it decides afresh.
+  if (!isKilled && myAiBrain) myAiBrain->DecideAgain(InStatueView());
 }
 
 // --- death ----------------------------------------------------------------------------------------

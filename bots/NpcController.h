@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "architecture/db/DBInt.h"
 #include "architecture/events/GameEvent.h"
@@ -17,6 +18,7 @@ class NPCMovement;
 class ModelSetter;
 class BotHandler;
 class EnvironmentHandler;
+class FieldOfView;
 
 // A bot's combatant: carries out its brain's decisions (walk, chase, run to a bomb, stop),
 // sprints on a stamina budget, throws its carried bombs one after another, takes hits, freezes,
@@ -86,6 +88,12 @@ class NpcController : public Controller {
   void OnFootstep(int) {}
   void OnLand(int) {}
 
+  // A statue's cone reports the bot coming in and going out; leaving restarts a bot that stood
+  // for it.
+  void EnterStatueView(FieldOfView* view);
+  void LeaveStatueView(FieldOfView* view);
+  bool InStatueView() const;
+
   // A bomb spawn point holding a pad, at random; empty when none does.
   std::optional<engine::Vec3> GetRandomCannon() const;
   void MoveAgentToCannon(engine::Vec3 position);
@@ -95,9 +103,18 @@ class NpcController : public Controller {
   void StopStaminaRefill();
   // Counters for tests and the balance runner.
   int throwsMade = 0;
+  // The current stretch of standing still without a decision during play, and how much of it was
+  // outside statue cones (seconds; 0 while the bot moves or right after it decided).
+  float standingFor = 0, standingOutsideView = 0;
+  // A stretch outside the statues' cones longer than this is logged as a warning.
+  static constexpr float kLongStand = 6.f;
+  // A walk that has made no headway for this long (two bodies pushing against each other, an
+  // agent that cannot move) is given up: the bot decides again.
+  static constexpr float kBlockedWalk = 2.f;
 
  private:
   void MoveToDestination(engine::Vec3 p);
+  void WatchStanding();
   void WalkToRandomPoint();
   void SetMovingAnimation(bool moving);
   void ActionOnSprintEnd();
@@ -108,7 +125,12 @@ class NpcController : public Controller {
   engine::Routine ChasingThePLayer();
   engine::Routine ChaseCountdown();
   engine::Routine SwitchAnimatorOverride();
+  std::vector<engine::Ref<FieldOfView>> statueViews_;
   bool subscribed_ = false;
   bool sprinting_ = false;
+  bool playing_ = false;
+  bool warnedStanding_ = false;
+  int decisionsSeen_ = 0;
+  engine::Vec3 lastPosition_{0};
   engine::tween::Tween cameraShake_;
 };

@@ -131,6 +131,7 @@ void GameManager::OnGameEnd() {
   if (auto* timer = gameTimer.get()) timer->StopGameTimer();
   if (human) SetLevel();
   actionsAfterGameEndCache = StartCoroutine(ActionsAfterGameEnd());
+  if (onGameEnd) onGameEnd->Invoke();
 }
 
 void GameManager::SetLevel() {

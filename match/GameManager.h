@@ -49,6 +49,8 @@ class GameManager : public engine::Component {
   std::shared_ptr<BaseArchitecture::Variables::Int> playerRank;
   engine::Ref<GameTimer> gameTimer;
   std::shared_ptr<BaseArchitecture::Events::GameEvent> OnGameStart;
+  // Raised once when the match ends (the bots' stop is bound to it); optional.
+  std::shared_ptr<BaseArchitecture::Events::GameEvent> onGameEnd;
   int availableRank = 0;
   engine::RoutineHandle actionsAfterGameEndCache;
 

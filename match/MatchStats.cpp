@@ -47,3 +47,9 @@ void MatchStats::RecordThrow(const Controller& by) {
 void MatchStats::RecordPickup(const Controller& by) {
   if (IsHuman(&by)) Current().bombsPicked++;
 }
+
+void MatchStats::RecordBotStand(double seconds, double outsideView) {
+  auto& s = Current();
+  if (seconds > s.longestBotStand) s.longestBotStand = seconds;
+  if (outsideView > s.longestBotStandOutsideView) s.longestBotStandOutsideView = outsideView;
+}

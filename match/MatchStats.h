@@ -23,9 +23,14 @@ class MatchStats {
   static void RecordDamage(const Controller* by, float amount);
   static void RecordThrow(const Controller& by);
   static void RecordPickup(const Controller& by);
+  // A bot has stood still for `seconds` of play without taking a decision, `outsideView` of them
+  // outside every statue's cone; the longest stretches are kept.
+  static void RecordBotStand(double seconds, double outsideView);
 
   std::vector<Elimination> eliminations;
   double damageDealt = 0;  // by the human
   int bombsThrown = 0;     // by the human
   int bombsPicked = 0;     // by the human
+  double longestBotStand = 0;             // seconds, any bot, anywhere
+  double longestBotStandOutsideView = 0;  // seconds of such a stretch spent outside statue cones
 };

@@ -244,14 +244,24 @@ std::string GameEndHandler::ReturnSceneName(Runtime& rt) {
 
 Routine GameEndHandler::MainMenu(bool is2x, bool showIad) {
   // The count-up is done with: it lands on what the player gets.
-  count_.Kill(!is2x);
+  count_.Kill(true);
   if (is2x) {
-    if (auto* t = CoinsShow.get()) t->text = std::to_string(2 * coins);
-    if (auto* t = GemsShow.get()) t->text = std::to_string(2 * gems);
-    if (auto* g = buttonsParent.get()) g->SetActive(false);
+    // The doubling counts up in front of the player, as the first amount did.
+    Ref<ui::Text> c = CoinsShow, g = GemsShow;
+    const int finalCoins = 2 * coins, finalGems = 2 * gems, fromCoins = coins, fromGems = gems;
+    count_ = tween::Virtual(0, 1, 0.8f, [c, g, finalCoins, finalGems, fromCoins, fromGems](float k) {
+      if (auto* t = c.get()) t->text = std::to_string(int(std::lround(float(fromCoins) + float(finalCoins - fromCoins) * k)));
+      if (auto* t = g.get()) t->text = std::to_string(int(std::lround(float(fromGems) + float(finalGems - fromGems) * k)));
+    })
+        .SetEase(tween::Ease::Linear)
+        .SetTarget(this);
+    if (auto* bp = buttonsParent.get()) bp->SetActive(false);
   }
   Play(ButtonClickSound);
   co_await WaitForSeconds{1.5f};
+  // The screen moves on once the reward has landed in the balance, not while it is still flying.
+  Ref<CurrencyAnimationHandler> flyIns = currencyHandler;
+  co_await WaitUntil{[flyIns] { return !flyIns || flyIns->running() == 0; }};
   if (showIad && currentLevel && currentLevel->Value > 2)
     if (auto* m = MediationHandler::Instance; m && m->IsInterstitialAdReady()) m->ShowInterstitial();
   co_await WaitForSeconds{0.5f};

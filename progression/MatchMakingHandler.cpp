@@ -1,5 +1,6 @@
 #include "progression/MatchMakingHandler.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "abilities/BotAbilitiesSO.h"
@@ -8,6 +9,7 @@
 #include "architecture/events/GameEventWithParam.h"
 #include "architecture/variables/Int.h"
 #include "audio/SoundManager.h"
+#include "bots/AiBrain.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -137,6 +139,9 @@ void MatchMakingHandler::FillCards() {
   const LevelInformation* info = levelData ? levelData->GetLevel(level) : nullptr;
   int withAbility = botAbilitiesSo ? botAbilitiesSo->GetBotsWithAbilityListCount() : 0;
   CharacterDraw draw;
+  const int brainCount = aiBrains ? int(aiBrains->allBrains.size()) : 0;
+  const int playerLevels =
+      playerCharacter >= 0 && playerCharacter < characters ? charactersData->GetCharacterTotalPowers(playerCharacter) : 0;
 
   playerCardsList.clear();
   for (int i = 0; i < totalCardsToShow; ++i) {
@@ -155,13 +160,20 @@ void MatchMakingHandler::FillCards() {
                               profile ? profile->GetCurrentCharacterPowerUpIndex() + 1 : 1, 0);
       continue;
     }
-    int rank = info && size_t(i - 1) < info->TypeOfAiToSpawn.size() ? info->TypeOfAiToSpawn[size_t(i - 1)] : 0;
+    int brain = info && size_t(i - 1) < info->TypeOfAiToSpawn.size() ? info->TypeOfAiToSpawn[size_t(i - 1)] : 0;
+    int rank = BotCardLevel(brain, brainCount, playerLevels);
     float delay = Random::RangeFloat(0, countDownTime);
     ui::SpritePtr ability = withAbility >= i ? icon(botAbilitiesSo->GetAbilityValue(i - 1)) : nullptr;
     int character = draw.Next(characters, playerCharacter);
     if (playerCardsSo) playerCardsSo->AddModelIndex(character);
     card->SetPlayerCardData(portrait(character), characterNamesToShow[size_t(i - 1)], ability, art(false), rank, delay);
   }
+}
+
+int MatchMakingHandler::BotCardLevel(int brain, int brainCount, int playerLevels) {
+  if (brainCount <= 0 || playerLevels <= 0) return std::max(1, brain + 1);
+  brain = std::clamp(brain, 0, brainCount - 1);
+  return 1 + brain * playerLevels / brainCount;
 }
 
 void MatchMakingHandler::UpdateConnectedPlayersCount() {

@@ -26,6 +26,7 @@ class DBInt;
 class Int;
 }  // namespace Variables
 }  // namespace BaseArchitecture
+class AiBrains;
 class BotAbilitiesSO;
 class CharactersData;
 class LevelData;
@@ -60,6 +61,7 @@ class MatchMakingHandler : public engine::Component {
   std::shared_ptr<CharactersData> charactersData;
   std::shared_ptr<PlayerCardsSO> playerCardsSo;
   std::shared_ptr<BotAbilitiesSO> botAbilitiesSo;
+  std::shared_ptr<::AiBrains> aiBrains;  // how many brains there are, for the bots' card levels
   std::shared_ptr<BaseArchitecture::Variables::Int> cacheAbilityCurrency;
   std::shared_ptr<BaseArchitecture::Events::GameEventWithBool> menuCharacterToggle;
   std::shared_ptr<BaseArchitecture::Events::GameEvent> onMenuTutorial;
@@ -87,6 +89,11 @@ class MatchMakingHandler : public engine::Component {
     int last = -1, beforeLast = -1;
     int Next(int characterCount, int playerCharacter);
   };
+
+  // The level a bot's card shows, on the player's own scale (1 up to `playerLevels`, the
+  // player's power-up levels): the brains spread evenly over it, a harder brain never lower.
+  // Without a brain table or a scale it is the brain's index counted from 1.
+  static int BotCardLevel(int brain, int brainCount, int playerLevels);
 
   void Start() override;
   void OnDestroy() override;

@@ -103,7 +103,8 @@ void BuildSplash(Runtime& rt) {
   EnsureServices(rt);
   GameObject* analytics = rt.CreateObject("Analytics");
   analytics->AddComponent<AnalyticsHandler>();
-  analytics->AddComponent<AnalyticsPaidEvents>();
+  // Ad revenue is paid in every scene: its reporter lives on an object that survives scene loads.
+  if (!AnalyticsPaidEvents::Instance) rt.CreateObject("AdRevenueAnalytics")->AddComponent<AnalyticsPaidEvents>();
   if (!MediationHandler::Instance) MediationAdsManager::Create(rt);
   SkyCamera(rt, {0, 0, -10}, {0, 0, 0});
 

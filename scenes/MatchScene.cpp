@@ -106,6 +106,7 @@ void BuildMatchScene(Runtime& rt) {
   gm->playerRank = playerRank;
   gm->cacheAbilityCurrency = cacheAbilityCurrency;
   gm->OnGameStart = onGameStart;
+  gm->onGameEnd = assets.Get<GameEvent>("Events/OnGameEnd");
   gm->environmentHandler = env;
   gm->gameTimer = timer;
   gm->UiManager = hudUi;
@@ -149,6 +150,13 @@ void BuildMatchScene(Runtime& rt) {
   bots->botAbilitiesSo->TakeDrawForMatch();
   assets.Get<PlayerCardsSO>("PlayerCards")->TakeDrawForMatch();
   gm->botHandler = bots;
+  // The bots stop for good when the match ends.
+  auto* stopBots = botsGo->AddComponent<BaseArchitecture::Events::GameEventListener>();
+  stopBots->GameEvent = gm->onGameEnd;
+  Ref<BotHandler> roster(bots);
+  stopBots->OnGameEventEvent.AddListener([roster] {
+    if (auto* b = roster.get()) b->DisableAllBots();
+  });
   AddTuningPanel(rt, bots);  // testers open it with F2
 
   GameObject* spawnGo = rt.CreateObject("LevelSpawner");

@@ -1,14 +1,29 @@
 #include "services/AnalyticsPaidEvents.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "services/AnalyticsService.h"
 
 namespace {
 using Handler = BaseArchitecture::Events::EventHandler<void(std::string, services::AdInfo)>;
 }
 
+AnalyticsPaidEvents* AnalyticsPaidEvents::Instance = nullptr;
+
+void AnalyticsPaidEvents::Awake() {
+  if (Instance && Instance != this) {
+    engine::Log::Warning("AnalyticsPaidEvents: one already reports ad revenue; this one stays silent");
+    return;
+  }
+  Instance = this;
+  reporting_ = true;
+  if (!gameObject().transform().parent()) runtime().DontDestroyOnLoad(&gameObject());
+}
+
 void AnalyticsPaidEvents::Start() {
   auto* ads = services::Ads();
-  if (!ads || subscribedTo_) return;
+  if (!reporting_ || !ads || subscribedTo_) return;
   subscribedTo_ = ads;
   auto h = Handler::Bind(this, &AnalyticsPaidEvents::OnAdRevenuePaidEvent);
   ads->Interstitial.OnAdRevenuePaidEvent.Subscribe(h);
@@ -18,6 +33,7 @@ void AnalyticsPaidEvents::Start() {
 }
 
 void AnalyticsPaidEvents::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
   auto* ads = services::Ads();
   if (!ads || ads != subscribedTo_) return;
   auto h = Handler::Bind(this, &AnalyticsPaidEvents::OnAdRevenuePaidEvent);

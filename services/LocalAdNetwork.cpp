@@ -49,7 +49,10 @@ void LocalAdNetwork::SetDoNotSell(bool d) {
   SaveConsent();
 }
 bool LocalAdNetwork::IsUserConsentGiven() const { return consent_.answer.value_or(consent_.hasUserConsent); }
-void LocalAdNetwork::ShowConsentFlowForExistingUser() { consentDialog_ = true; }
+void LocalAdNetwork::ShowConsentFlowForExistingUser() {
+  if (!consentDialog_ && !showing_) IgnorePointersDownNow();
+  consentDialog_ = true;
+}
 void LocalAdNetwork::AnswerConsentDialog(bool allow) {
   if (!consentDialog_) return;
   consentDialog_ = false;
@@ -148,6 +151,7 @@ void LocalAdNetwork::ShowInterstitial(const std::string& id, const std::string& 
   }
   slot.state = SlotState::Showing;
   slot.info.placement = placement;
+  if (!consentDialog_) IgnorePointersDownNow();
   showing_ = Showing{slot.info, false, slot.product, now_, s_.interstitialLength};
 }
 
@@ -162,6 +166,7 @@ void LocalAdNetwork::ShowRewardedAd(const std::string& id, const std::string& pl
   }
   slot.state = SlotState::Showing;
   slot.info.placement = placement;
+  if (!consentDialog_) IgnorePointersDownNow();
   showing_ = Showing{slot.info, true, slot.product, now_, s_.rewardedLength};
 }
 
@@ -316,10 +321,22 @@ LocalAdNetwork::Layout LocalAdNetwork::LayoutFor(engine::Vec2 screen) const {
   return l;
 }
 
+void LocalAdNetwork::IgnorePointersDownNow() {
+  stalePointers_.clear();
+  for (auto& p : engine::Input::Get().pointers()) stalePointers_.push_back(p.id);
+}
+
 void LocalAdNetwork::HandlePointers() {
   auto& in = engine::Input::Get();
   Layout l = LayoutFor(in.screenSize());
+  // A stale pointer is forgotten once it is lifted (or gone): the next press is a tap of its own.
+  std::erase_if(stalePointers_, [&](int id) { return !in.FindPointer(id); });
   for (auto& p : in.pointers()) {
+    if (p.phase != engine::PointerPhase::Ended && p.phase != engine::PointerPhase::Canceled) continue;
+    if (auto it = std::find(stalePointers_.begin(), stalePointers_.end(), p.id); it != stalePointers_.end()) {
+      stalePointers_.erase(it);
+      continue;
+    }
     if (p.phase != engine::PointerPhase::Ended) continue;
     if (consentDialog_) {
       if (l.allow.Contains(p.position)) AnswerConsentDialog(true);

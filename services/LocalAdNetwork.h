@@ -112,6 +112,9 @@ class LocalAdNetwork : public AdService {
   FullscreenAdEvents& EventsOf(bool rewarded) { return rewarded ? Rewarded : Interstitial; }
   void SaveConsent();
   void HandlePointers();
+  // Pointers already down when an overlay (an ad, the consent dialog) came up: the press that
+  // opened it is not a tap on it.
+  void IgnorePointersDownNow();
   void Draw();
 
   AdsSettings s_;
@@ -131,6 +134,7 @@ class LocalAdNetwork : public AdService {
   std::map<std::string, Slot> slots_;
   std::map<std::string, BannerSlot> banners_;
   std::optional<Showing> showing_;
+  std::vector<int> stalePointers_;
   int drawer_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "services/AdsAnalyticsEvents.h"
 #include "services/AdsPreferences.h"
 #include "services/AdsSettings.h"
@@ -84,10 +85,14 @@ void MediationAdsManager::Activate() {
   AdsInitialized();
 }
 
-void MediationAdsManager::OnDisable() { Subscribe(false); }
+void MediationAdsManager::OnDisable() {
+  Subscribe(false);
+  HoldGame(false);
+}
 
 void MediationAdsManager::OnDestroy() {
   Subscribe(false);
+  HoldGame(false);
   if (waitingForInit_)
     if (auto* ads = Ads()) ads->OnSdkInitializedEvent.Unsubscribe(EventHandler<void()>::Bind(this, &MediationAdsManager::OnServiceInitialized));
   waitingForInit_ = false;
@@ -241,12 +246,25 @@ void MediationAdsManager::OnInterstitialLoadFailed(std::string, AdErrorInfo) {
   Invoke("LoadInterstitial", RetryDelay(retryInterstitialAttempt));
 }
 
+void MediationAdsManager::HoldGame(bool on) {
+  if (on == holdingGame_) return;
+  holdingGame_ = on;
+  if (on) {
+    heldTimeScale_ = engine::Time::timeScale();
+    engine::Time::SetTimeScale(0);
+  } else {
+    engine::Time::SetTimeScale(heldTimeScale_);
+  }
+}
+
 void MediationAdsManager::OnInterstitialDisplayed(std::string, AdInfo) {
+  HoldGame(true);
   AnalyticsHandler::LogAdEvent(AdAction::Show, AdType::Interstitial, adNetwrorkName);
   Lifecycle(E::InterstitialAdDisplayed);
 }
 
 void MediationAdsManager::OnInterstitialDisplayFailed(std::string, AdErrorInfo, AdInfo) {
+  HoldGame(false);
   isIadRequestSent = false;
   AnalyticsHandler::LogAdEvent(AdAction::FailedShow, AdType::Interstitial, adNetwrorkName, AdError::NoFill);
   Lifecycle(E::InterstitialAdNoInventory);
@@ -258,6 +276,7 @@ void MediationAdsManager::OnInterstitialClicked(std::string, AdInfo) {
 }
 
 void MediationAdsManager::OnInterstitialHidden(std::string, AdInfo) {
+  HoldGame(false);
   Lifecycle(E::InterstitialAdClosed);
   isIadRequestSent = false;
 }
@@ -282,11 +301,13 @@ void MediationAdsManager::OnRewardedLoadFailed(std::string, AdErrorInfo) {
 }
 
 void MediationAdsManager::OnRewardedDisplayed(std::string, AdInfo) {
+  HoldGame(true);
   AnalyticsHandler::LogAdEvent(AdAction::Show, AdType::RewardedVideo, RewardedPlacementName());
   Lifecycle(E::RewardedAdDisplayed);
 }
 
 void MediationAdsManager::OnRewardedDisplayFailed(std::string, AdErrorInfo, AdInfo) {
+  HoldGame(false);
   isRadRequestSent = false;
   AnalyticsHandler::LogAdEvent(AdAction::FailedShow, AdType::RewardedVideo, RewardedPlacementName(), AdError::NoFill);
   Lifecycle(E::RewardedAdNoInventory);
@@ -299,6 +320,7 @@ void MediationAdsManager::OnRewardedClicked(std::string, AdInfo) {
 }
 
 void MediationAdsManager::OnRewardedHidden(std::string, AdInfo) {
+  HoldGame(false);
   isRadRequestSent = false;
   Lifecycle(E::RewardedAdClosed);
   Invoke("LoadRewardedVideo", 2);

@@ -55,6 +55,9 @@ class MediationAdsManager : public MediationHandler {
   void Subscribe(bool on);
   std::string RewardedPlacementName() const { return ToString(adPlacement); }
   engine::Routine RunRewardAfter(float seconds);
+  // While a full-screen ad covers the screen the game below it waits: its clock stands still
+  // (real-time work such as the ad itself goes on) and resumes as it was when the ad goes.
+  void HoldGame(bool on);
 
   void OnInterstitialLoaded(std::string id, services::AdInfo info);
   void OnInterstitialLoadFailed(std::string id, services::AdErrorInfo err);
@@ -81,4 +84,6 @@ class MediationAdsManager : public MediationHandler {
   bool waitingForInit_ = false;
   bool bannerSubscribed_ = false;
   services::AdService* subscribedTo_ = nullptr;
+  bool holdingGame_ = false;
+  float heldTimeScale_ = 1;
 };

@@ -155,21 +155,22 @@ GameObject* Statue(Runtime& rt) {
   guard->enemySpeed = PreferenceHandler::EnemySpeed.Get();
   guard->EnemyHanlderSound = Sound(rt, "StatueTurn");
 
-  // The view: a flat cone on the ground in front of the statue, and its volume.
-  constexpr float kLength = 12.f, kHalfAngle = 26.f;
-  const float radius = kLength * std::tan(kHalfAngle * 3.14159265f / 180.f);
+  // The view: a flat cone on the ground in front of the statue. Its trigger box, its drawing and
+  // the cone test that shoots and stops bots all come from the view's own length and angle.
   GameObject* fov = rt.CreateObject("FOV", &go->transform());
   fov->SetLayer(layers::Volume);
   fov->transform().SetLocalPosition({0, 0, 0.6f});
+  auto* view = fov->AddComponent<FieldOfView>();
+  view->statueGun = go->GetComponent<ShootingGun>();
+  view->viewLength = 12.f;
+  view->halfAngle = 26.f;
+  view->positionChangeThreshold = 0.6f;
+  view->nextShotDelay = 2.5f;
+  const float kLength = view->viewLength, radius = view->FarHalfWidth();
   auto* box = fov->AddComponent<BoxCollider>();
   box->SetSize({radius * 2.f, 2.5f, kLength});
   box->SetCenter({0, 1.25f, kLength * 0.5f});
   box->SetTrigger(true);
-  auto* view = fov->AddComponent<FieldOfView>();
-  view->statueGun = go->GetComponent<ShootingGun>();
-  view->halfAngle = kHalfAngle;
-  view->positionChangeThreshold = 0.6f;
-  view->nextShotDelay = 2.5f;
   fov->AddComponent<FOVBotDecision>();
 
   GameObject* cone = rt.CreateObject("ViewCone", &fov->transform());

@@ -6,6 +6,7 @@
 #include "architecture/events/GameEventListener.h"
 #include "architecture/events/GameEventWithParam.h"
 #include "architecture/variables/Int.h"
+#include "bots/AiBrain.h"
 #include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -111,6 +112,7 @@ GameObject* MatchMakingPopup(Runtime& rt) {
   lobby->charactersData = assets.Get<CharactersData>("Characters");
   lobby->playerCardsSo = assets.Get<PlayerCardsSO>("PlayerCards");
   lobby->botAbilitiesSo = assets.Get<BotAbilitiesSO>(BotAbilitiesSO::kPath);
+  lobby->aiBrains = assets.Get<AiBrains>("AiBrains");
   lobby->cacheAbilityCurrency = assets.Get<BaseArchitecture::Variables::Int>("Variables/cacheAbilityCurrency");
   lobby->menuCharacterToggle = assets.Get<BaseArchitecture::Events::GameEventWithBool>("Events/menuCharacterToggle");
   lobby->onMenuTutorial = assets.Get<BaseArchitecture::Events::GameEvent>("Events/onMenuTutorial");

@@ -4,6 +4,7 @@
 #include "bombs/ProjectileArc.h"
 #include "bombs/WeaponController.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/core/Math.h"
 #include "bots/FieldOfView.h"
 #include "bots/FieldView.h"
 #include "engine/core/Log.h"
@@ -38,6 +39,29 @@ TEST_F(BotTest, ABurstOfThreeLeavesAtZeroQuarterAndHalfASecondThenDisarms) {
   EXPECT_NEAR(at[2], 0.5f, 0.021f);
   EXPECT_FALSE(b->myWeaponController->fireActive);
   EXPECT_EQ(b->casheBombsEquip, 0);
+}
+
+// A burst belongs to the bombs in hand: once they are taken away (a hit, a freeze, death) the
+// rest of it never throws, not even a bomb picked up before the next throw was due.
+TEST_F(BotTest, ABurstStopsWhenItsThrowerIsDisarmedFrozenOrKilled) {
+  enum class Stop { Hit, Ice, Killed };
+  for (Stop stop : {Stop::Hit, Stop::Ice, Stop::Killed}) {
+    SCOPED_TRACE(int(stop));
+    auto* b = Bot(Vec3(float(int(stop)) * 6.f, 0, 0));
+    Run(0.5f);  // past the weapon's first cooldown
+    Arm(b);
+    b->bombsToEquip = 3;
+    b->DoubleFire();
+    ASSERT_EQ(b->throwsMade, 1);
+    if (stop == Stop::Hit) b->OnExplosiveBombHit(10, false, nullptr);
+    if (stop == Stop::Ice) b->OnIceBombHit(10, 3, nullptr);
+    if (stop == Stop::Killed) b->OnExplosiveBombHit(500, false, nullptr);
+    if (stop == Stop::Hit) b->myWeaponController->EnableFire(BombTypes::Regular);  // a pad right away
+    Run(1.f);
+    EXPECT_EQ(b->throwsMade, 1);
+    EXPECT_EQ(b->casheBombsEquip, 0);
+    EXPECT_EQ(b->myWeaponController->fireActive, stop == Stop::Hit);  // the new bomb is still in hand
+  }
 }
 
 TEST_F(BotTest, EarlyLevelsMakeThePlayersBombsDealFiftyButNeverABullets) {
@@ -155,6 +179,37 @@ TEST_F(BotTest, AChaseThatRunsOutTurnsIntoARandomWalk) {
   Run(0.6f);
   EXPECT_FALSE(b->isMoveTowardsPlayer);
   EXPECT_EQ(b->myAiBrain->state(), AiStates::RandomMove);
+}
+
+// A walk that gets nowhere (an agent that cannot move, two bodies pushing against each other) is
+// no reason to stand for good: after a while the bot decides again, and a bot standing still for
+// the right reasons (a statue, a throw) is left alone.
+TEST_F(BotTest, AWalkThatMakesNoHeadwayEndsInANewDecision) {
+  auto* b = Bot();
+  Values(b, 0, 0, 100, 0, 0);
+  b->OnGameplayStart();
+  Run(0.2f);
+  ASSERT_TRUE(b->isMoving);
+  b->npcMovement->SetNavAgentSpeed(0);  // as if walled in
+  int before = b->myAiBrain->decisions;
+  float longest = 0;
+  ASSERT_TRUE(rt.RunUntil(
+      [&] {
+        longest = std::max(longest, b->standingFor);
+        return b->myAiBrain->decisions > before;
+      },
+      NpcController::kBlockedWalk + 1));
+  EXPECT_GE(longest, NpcController::kBlockedWalk - 0.05f);  // not before it had stood that long
+  Run(0.05f);
+  EXPECT_LT(b->standingFor, 0.1f);
+
+  // Standing on purpose is not a blocked walk.
+  b->myAiBrain->SetState(AiStates::FovDetect);
+  b->DisableMovement(-1);
+  before = b->myAiBrain->decisions;
+  Run(NpcController::kBlockedWalk + 1);
+  EXPECT_EQ(b->myAiBrain->decisions, before);
+  EXPECT_FALSE(b->isMoving);
 }
 
 TEST_F(BotTest, WithNoPadOnTheArenaABotThatWantsABombWalksAtRandom) {
@@ -288,7 +343,7 @@ TEST_F(BotTest, AStatueNeverShootsAStillCombatantAndShootsAMovingOneOncePerDelay
     fov->nextShotDelay = 1.f;
   }
   auto* still = Combatant("Still", {0, 0, 3});
-  auto* mover = Combatant("Mover", {2, 0, 3});
+  auto* mover = Combatant("Mover", {1, 0, 3});
   fov->OnTriggerEnter(*still->GetComponent<engine::Collider>());
   fov->OnTriggerEnter(*mover->GetComponent<engine::Collider>());
   fov->OnTriggerEnter(*mover->GetComponent<engine::Collider>());
@@ -297,7 +352,7 @@ TEST_F(BotTest, AStatueNeverShootsAStillCombatantAndShootsAMovingOneOncePerDelay
   EXPECT_EQ(fov->shotsFired, 0);
   // Keeps moving: shot, then again only after the delay, measured from the last shot's spot.
   for (int i = 0; i < 150; ++i) {
-    mover->transform().SetPosition(mover->transform().position() + Vec3(0.02f, 0, 0));
+    mover->transform().SetPosition(mover->transform().position() + Vec3(0, 0, 0.02f));
     Run(0.02f);
   }
   EXPECT_GE(fov->shotsFired, 2);
@@ -306,12 +361,12 @@ TEST_F(BotTest, AStatueNeverShootsAStillCombatantAndShootsAMovingOneOncePerDelay
   EXPECT_EQ(fov->targetsInFovs.size(), 1u);
 }
 
-TEST_F(BotTest, LeavingAStatuesViewRestartsAStandingBotButOtherVolumesOnlyCancelTheCountdown) {
+TEST_F(BotTest, OtherVolumesOnlyCancelTheChaseCountdown) {
   auto* b = Bot();
   rt.RunFrames(2);
   b->myAiBrain->SetState(AiStates::FovDetect);
   b->DisableMovement(-1);
-  engine::ConstructionScope scope(rt);  // the volumes need no lifecycle here
+  engine::ConstructionScope scope(rt);  // the volume needs no lifecycle here
   auto* other = rt.CreateObject("PlayerFov");
   other->SetTag("PlayerFOV");
   auto* oc = other->AddComponent<engine::SphereCollider>(1.f, true);
@@ -320,12 +375,129 @@ TEST_F(BotTest, LeavingAStatuesViewRestartsAStandingBotButOtherVolumesOnlyCancel
   b->OnTriggerExit(*oc);
   EXPECT_FALSE(b->isChased);
   EXPECT_FALSE(b->isMoving);
-  auto* view = rt.CreateObject("View");
-  auto* vc = view->AddComponent<engine::SphereCollider>(1.f, true);
-  view->AddComponent<FieldOfView>();
-  b->OnTriggerExit(*vc);
+}
+
+namespace {
+
+// A statue from the real template at the origin looking along +z, its view switched on and not
+// turning unless told.
+struct StatueRig {
+  EnemyHandler* guard = nullptr;
+  FieldOfView* view = nullptr;
+};
+StatueRig Statue(float degreesPerSecond = 0) {
+  engine::GameObject* go = engine::Templates::Instantiate(scenes::bot_paths::Statue,
+                                                         engine::Placement{Vec3(0), engine::Quat(1, 0, 0, 0)});
+  StatueRig r;
+  r.guard = go->GetComponent<EnemyHandler>();
+  r.guard->enemySpeed = int(degreesPerSecond);
+  r.guard->StartLineGuard();
+  r.view = go->GetComponentInChildren<FieldOfView>(true);
+  return r;
+}
+void TurnAway(StatueRig& s, float degrees) {
+  s.guard->transform().SetRotation(engine::math::AngleAxis(degrees, Vec3(0, 1, 0)));
+}
+
+}  // namespace
+
+// The volume that makes a bot stand is the cone the statue shoots in, drawn from the same numbers;
+// the box around it only bounds it. In the cone a bot may stand; beside it, inside the box, it
+// walks on; and a standing bot goes on as soon as the cone has left it, box or no box.
+TEST_F(BotTest, ABotStandsForAStatueExactlyWhileItIsInTheShootingCone) {
+  StatueRig statue = Statue();
+  FieldOfView* view = statue.view;
+  ASSERT_NE(view, nullptr);
+  const float L = view->viewLength, r = view->FarHalfWidth();
+  auto* box = view->GetComponent<engine::BoxCollider>();
+  EXPECT_NEAR(box->size().x, 2 * r, 1e-4f);
+  EXPECT_NEAR(box->size().z, L, 1e-4f);
+  auto* edge = view->GetComponentInChildren<engine::LineRenderer>();
+  ASSERT_NE(edge, nullptr);
+  ASSERT_GE(edge->positionCount(), 3u);
+  EXPECT_NEAR(edge->positions[1].x, -r, 1e-4f);
+  EXPECT_NEAR(edge->positions[2].x, r, 1e-4f);
+  EXPECT_NEAR(edge->positions[2].z, L, 1e-4f);
+
+  const Vec3 origin = view->transform().position();
+  struct Case {
+    Vec3 local;  // in the view's frame
+    bool inCone;
+  } cases[] = {{{0, 0, 5}, true}, {{1, 0, 3}, true}, {{2.4f, 0, 3}, false}, {{5.4f, 0, 11}, false}, {{4.5f, 0, 10}, true}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.local.x);
+    EXPECT_EQ(view->InCone(origin + c.local), c.inCone);
+    auto* b = Bot(origin + c.local);
+    Values(b, 0, 0, 100, 0, 99);
+    Run(0.1f);
+    EXPECT_EQ(b->myAiBrain->state() == AiStates::FovDetect, c.inCone);
+    EXPECT_EQ(b->InStatueView(), c.inCone);
+    b->gameObject().SetActive(false);
+    Run(0.05f);
+  }
+
+  // A bot standing in the cone restarts once the cone turns off it, while it is still in the box.
+  auto* b = Bot(origin + Vec3(0, 0, 5));
+  Values(b, 0, 0, 100, 0, 99);
+  Run(0.1f);
+  ASSERT_EQ(b->myAiBrain->state(), AiStates::FovDetect);
+  ASSERT_FALSE(b->isMoving);
+  TurnAway(statue, 35);  // the bot is now beside the cone, within the box
+  Run(0.05f);
+  EXPECT_FALSE(view->InCone(b->transform().position()));
   EXPECT_TRUE(b->isMoving);
-  EXPECT_EQ(b->myAiBrain->state(), AiStates::FovDetect);  // the state is left as it was
+}
+
+// However a bot came to stand (for a statue, for a throw's pause), once it thaws it decides again,
+// and a bot still standing for a statue keeps its way back: the cone moving off it.
+TEST_F(BotTest, AThawedBotDecidesAgainWhetherFrozenInOrOutOfAStatuesView) {
+  struct Case {
+    const char* name;
+    bool standForStatue;   // it stood in the cone when the ice hit
+    bool coneLeftMeanwhile;  // the cone turned off it while it was frozen
+    float fovAtThaw;       // its stand-still percentage when it thaws
+    bool standsAgain;      // the thaw's decision is to stand for the statue again
+  } cases[] = {
+      {"statue, cone gone while frozen", true, true, 99, false},
+      {"statue, still in the cone, walks on", true, false, 0, false},
+      {"statue, still in the cone, stands again", true, false, 99, true},
+      {"out of view, frozen in a throw's pause", false, false, 99, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatueRig statue = Statue();
+    Vec3 at = statue.view->transform().position() + (c.standForStatue ? Vec3(0, 0, 5) : Vec3(0, 0, -6));
+    auto* b = Bot(at);
+    Values(b, 0, 0, 100, 0, 99);
+    Run(0.1f);
+    if (c.standForStatue) {
+      ASSERT_EQ(b->myAiBrain->state(), AiStates::FovDetect);
+    } else {
+      b->myAiBrain->SetState(AiStates::Firing);
+      b->DisableMovement(0.5f);  // as a throw does
+    }
+    ASSERT_FALSE(b->isMoving);
+    b->OnIceBombHit(0, 1.f, nullptr);
+    ASSERT_TRUE(b->isFrozen);
+    if (c.coneLeftMeanwhile) TurnAway(statue, 90);
+    Run(0.6f);
+    EXPECT_FALSE(b->isMoving) << "frozen bots stay put";
+    b->myAiBrain->myBrainValues.fovDetectProbability = c.fovAtThaw;
+    Run(0.5f);
+    ASSERT_FALSE(b->isFrozen);
+    if (c.standsAgain) {
+      EXPECT_EQ(b->myAiBrain->state(), AiStates::FovDetect);
+      EXPECT_FALSE(b->isMoving);
+      TurnAway(statue, 90);
+      Run(0.05f);
+    } else {
+      EXPECT_NE(b->myAiBrain->state(), AiStates::FovDetect);
+    }
+    EXPECT_TRUE(b->isMoving) << "a living bot always finds its way back to deciding";
+    b->gameObject().SetActive(false);
+    statue.guard->gameObject().SetActive(false);
+    Run(0.05f);
+  }
 }
 
 TEST_F(BotTest, AutoFirePressesOnceForBotsArrivingWithinAQuarterSecond) {
@@ -382,4 +554,5 @@ TEST_F(BotTest, ThePlayersAimFollowsTheFirstBotInRangeAndReturnsToTheDefault) {
   EXPECT_EQ(announced.back(), Vec3(0, 0, 9));
   EXPECT_EQ(drawn->color, pf->playerNormal);
   EXPECT_TRUE(pf->enemiesInFov.empty());
+  pf->FovEvents.clear();  // the range announces again when the scene goes, after `announced` is gone
 }

@@ -85,3 +85,40 @@ TEST(BotsInMatchTest, BotsPlayTheBlastaraScene) {
   for (auto* s : statues) EXPECT_TRUE(s->isRotating);
   GameManager::Instance.reset();
 }
+
+// When the match ends the bots stop where they are and lose their controllers; their bodies stay
+// for the 2.6 s before the result screen.
+TEST(BotsInMatchTest, TheMatchEndStopsEveryBot) {
+  ScopedPrefStore prefs;
+  GameManager::Instance.reset();
+  Runtime rt;
+  testsupport::PrepareQuietMatch(rt, 7, 5);
+  rt.scenes().LoadSceneNow("Blastara");
+  rt.RunFrames(1);
+  GameManager* gm = GameManager::Instance.get();
+  ASSERT_NE(gm, nullptr);
+  BotHandler* roster = gm->botHandler.get();
+  ASSERT_NE(roster, nullptr);
+  ASSERT_GT(roster->BotCount(), 0);
+  gm->OnGameStart->Invoke();
+  for (int f = 0; f < 60 * 4; ++f) rt.Step(1.f / 60.f);
+  std::vector<Ref<GameObject>> bodies;
+  for (auto& b : roster->spawnedBots) bodies.push_back(Ref<GameObject>(&b->gameObject()));
+  gm->OnGameEnd();
+  for (auto& b : roster->spawnedBots)
+    if (auto* npc = static_cast<NpcController*>(b.get())) {
+      EXPECT_FALSE(npc->isMoving);
+    }
+  for (int f = 0; f < 15; ++f) rt.Step(1.f / 60.f);
+  for (auto& b : roster->spawnedBots) EXPECT_FALSE(b) << "a bot kept its controller after the end";
+  std::vector<Vec3> at;
+  for (auto& g : bodies) at.push_back(g ? g->transform().position() : Vec3(0));
+  for (int f = 0; f < 60 * 2; ++f) rt.Step(1.f / 60.f);
+  for (size_t i = 0; i < bodies.size(); ++i)
+    if (GameObject* g = bodies[i].get(); g && g->activeInHierarchy()) {
+      Vec3 d = g->transform().position() - at[i];
+      d.y = 0;
+      EXPECT_LT(glm::length(d), 0.05f) << "bot " << i << " walked on after the end";
+    }
+  GameManager::Instance.reset();
+}

@@ -22,6 +22,9 @@
 #include "support/QuietMatch.h"
 #include "match/GameplayHandler.h"
 #include "match/PauseHandler.h"
+#include "match/GameManager.h"
+#include "progression/GameEndHandler.h"
+#include "scenes/ResultScene.h"
 
 using namespace engine;
 using BaseArchitecture::Events::GameEvent;
@@ -315,6 +318,55 @@ TEST(FrontEndFlow, MenuToMatchAndBackThroughThePausePopup) {
   ASSERT_NE(PopupsManager::Instance->canvas.get(), nullptr);
   EXPECT_EQ(PopupsManager::Instance->canvas->gameObject().name(), "MainMenuCanvas");
   EXPECT_EQ(menu->transform().parent(), &PopupsManager::Instance->canvas->transform());
+}
+
+// A whole session over the real scenes and the local ad network: splash, menu, a match, its result
+// with the doubled reward (a rewarded ad), the menu, a second match and its result with the home
+// button (an interstitial on the way). The ad revenue reporter starts in the splash and must
+// outlive it: every ad shown anywhere is counted as exactly one impression.
+class SessionTest : public testutil::ServicesTest {};
+
+TEST_F(SessionTest, EveryAdShownInASessionIsCountedAsOneImpression) {
+  GameManager::Instance.reset();
+  testsupport::PrepareQuietMatch(rt, 3, 17);  // from level 3 the way home shows an interstitial
+  scenes::EnsurePlatformSystems(rt);
+  scenes::RegisterFrontEndScenes(rt);
+  scenes::RegisterResultScene(rt);
+  rt.scenes().Register("BlastaraOnBoarding", {[](Runtime&) {}, {}});
+  PreferenceHandler::DirectlyInGameplay.Set(1);
+  auto ads = QuickAds();
+  ads.headlessRewardedWatched = true;
+  InstallAds(ads);
+  auto on = [&](const char* scene, float seconds) {
+    return rt.RunUntil([&] { return rt.scenes().activeSceneName() == scene; }, seconds);
+  };
+  rt.scenes().LoadSceneNow("Splash");
+  ASSERT_TRUE(on("MainMenu", 8));
+  for (bool doubled : {true, false}) {
+    SCOPED_TRACE(doubled);
+    rt.scenes().LoadSceneNow("Blastara");
+    rt.RunFrames(3, kDt);
+    ASSERT_NE(GameManager::Instance.get(), nullptr);
+    GameManager::Instance->OnGameEnd();
+    ASSERT_TRUE(on("WinFailScene", 5));
+    rt.RunFrames(2, kDt);
+    auto* result = rt.FindObjectOfType<GameEndHandler>();
+    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(rt.RunUntil([] { return MediationHandler::Instance->IsRewardedAdReady() &&
+                                        MediationHandler::Instance->IsInterstitialAdReady(); }, 5));
+    if (doubled) result->doubleReward->onClick.Invoke();
+    else result->homeButton->onClick.Invoke();
+    ASSERT_TRUE(on("MainMenu", 15));
+  }
+  rt.RunFrames(30, kDt);
+  size_t impressions = 0;
+  for (auto& e : analytics->OfKind("event")) impressions += e["name"] == "ad_impression";
+  size_t shown = CountDesign("AdNetwork:iAd:Displayed") + CountDesign("AdNetwork:rAd:Displayed") +
+                 CountDesign("AdNetwork:Banner:PaidEvent");
+  EXPECT_EQ(CountDesign("AdNetwork:rAd:Displayed"), 1u);
+  EXPECT_EQ(CountDesign("AdNetwork:iAd:Displayed"), 1u);
+  EXPECT_EQ(impressions, shown);
+  GameManager::Instance.reset();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,6 +103,18 @@ TEST(MatchMakingRules, BotCharactersAvoidThePlayerAndTheLastTwoAndRelaxOnSmallCa
   }
 }
 
+TEST(MatchMakingRules, BotCardLevelsSitOnThePlayersScaleAndRiseWithTheBrain) {
+  struct Case {
+    int brain, brains, playerLevels, level;
+  } cases[] = {{0, 12, 6, 1}, {1, 12, 6, 1}, {2, 12, 6, 2}, {5, 12, 6, 3}, {10, 12, 6, 6}, {11, 12, 6, 6},
+               {0, 3, 6, 1},  {2, 3, 6, 5},  {-4, 12, 6, 1}, {40, 12, 6, 6}, {0, 0, 0, 1},  {4, 0, 6, 5}};
+  for (auto& c : cases)
+    EXPECT_EQ(MatchMakingHandler::BotCardLevel(c.brain, c.brains, c.playerLevels), c.level)
+        << c.brain << " of " << c.brains << " on 1.." << c.playerLevels;
+  for (int b = 1; b < 12; ++b)
+    EXPECT_GE(MatchMakingHandler::BotCardLevel(b, 12, 6), MatchMakingHandler::BotCardLevel(b - 1, 12, 6));
+}
+
 TEST(MatchMakingRules, SoftnessRoundsHalvesToEvenAndClamps) {
   EXPECT_EQ(PlayerCardData::SoftnessAt({0, 0}, {5, 3}, 0.5f), Vec2(2, 2));  // 2.5 -> 2, 1.5 -> 2
   EXPECT_EQ(PlayerCardData::SoftnessAt({40, 40}, {0, 0}, 0.25f), Vec2(30, 30));
@@ -186,7 +199,7 @@ TEST_F(MatchMakingTest, DealsOneCardPerCombatantAndConnectsEveryBotWithinTheCoun
     PlayerCardData* card = lobby->playerCardsList[size_t(i)].get();
     EXPECT_GE(card->delay(), 0.f);
     EXPECT_LE(card->delay(), lobby->countDownTime);
-    EXPECT_EQ(card->shownRank(), level->TypeOfAiToSpawn[size_t(i - 1)]);
+    EXPECT_EQ(card->shownRank(), MatchMakingHandler::BotCardLevel(level->TypeOfAiToSpawn[size_t(i - 1)], 12, 6));
     EXPECT_EQ(card->hasAbility(), i <= 3) << i;
     names.insert(card->shownName());
     int c = cards->characterModelIndexes[size_t(i - 1)];
@@ -227,6 +240,36 @@ TEST_F(MatchMakingTest, DealsOneCardPerCombatantAndConnectsEveryBotWithinTheCoun
   rt.RunFrames(int(0.5f / kDt), kDt);
   EXPECT_EQ(matches, 1);
   EXPECT_EQ(rt.scenes().activeSceneName(), "Blastara");
+}
+
+// The first levels' bots (the easiest brain, index 0) read "1" like a fresh player, never "0";
+// the last level's harder bots read higher, within the player's own levels.
+TEST_F(MatchMakingTest, BotCardsShowLevelsFromOneOnThePlayersScale) {
+  StandInMatch();
+  auto catalogue = rt.assets().Get<CharactersData>("Characters");
+  auto profile = rt.assets().Get<PlayerInventoryManager>("StartingProfile");
+  const int top = catalogue->GetCharacterTotalPowers(profile->GetCurrentCharacterIndex());
+  std::map<int, std::vector<int>> shown;
+  for (int level : {1, 12}) {
+    MatchMakingHandler* lobby = OpenLobby(level);
+    ASSERT_NE(lobby, nullptr);
+    rt.RunFrames(int(4.9f / kDt), kDt);
+    for (size_t i = 1; i < lobby->playerCardsList.size(); ++i) {
+      PlayerCardData* card = lobby->playerCardsList[i].get();
+      int n = card->shownRank();
+      if (card->revealed()) {
+        EXPECT_EQ(card->rank->text, std::to_string(n));
+      }
+      EXPECT_GE(n, 1);
+      EXPECT_LE(n, top);
+      shown[level].push_back(n);
+    }
+    lobby->OnClickBackButton();
+    rt.RunFrames(2, kDt);
+  }
+  EXPECT_EQ(shown[1], std::vector<int>(shown[1].size(), 1));
+  EXPECT_GT(*std::max_element(shown[12].begin(), shown[12].end()), 1);
+  EXPECT_GE(*std::min_element(shown[12].begin(), shown[12].end()), *std::max_element(shown[1].begin(), shown[1].end()));
 }
 
 TEST_F(MatchMakingTest, CountdownCountsWholeSecondsDownToTheMatch) {

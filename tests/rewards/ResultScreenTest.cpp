@@ -77,6 +77,8 @@ TEST_F(ResultTest, DoubleRewardReplacesTheNormalOneAndSkipsTheInterstitial) {
     EXPECT_EQ(profile->GetCoins(), before.coins);  // the ad has not paid yet
     std::exchange(ads->reward, nullptr)();
     EXPECT_FALSE(h->doubleReward->gameObject().activeSelf());
+    EXPECT_EQ(h->CoinsShow->text, std::to_string(c.coins / 2));  // the doubling counts up from here
+    rt.RunFrames(54);
     EXPECT_EQ(h->CoinsShow->text, std::to_string(c.coins));
     ASSERT_TRUE(Left());
     Balances after = Of(*profile);
@@ -153,8 +155,9 @@ namespace {
 // The real ad facade over the local network, as the game runs it.
 class ResultWithAdsTest : public ResultTest {
  protected:
-  void InstallAds(bool watchToTheEnd) {
+  void InstallAds(bool watchToTheEnd, bool someoneWatching = false) {
     services::AdsSettings s;
+    s.interactive = someoneWatching;
     s.initDelay = 0.1f;
     s.loadLatencyMin = s.loadLatencyMax = 0.5f;
     s.fillRate = 1;
@@ -199,6 +202,49 @@ TEST_P(RewardedAdEnding, PaysDoubleOnlyWhenWatchedAndAClosedOneGivesTheButtonsBa
   }
 }
 INSTANTIATE_TEST_SUITE_P(Watched, RewardedAdEnding, ::testing::Bool());
+
+// Someone watches the whole rewarded ad and then takes their time closing it. Everything below the
+// ad waits meanwhile: nothing is paid, nothing counts, the screen stays. Once the ad is gone the
+// doubled amount counts up, the coins fly in, and only when they have landed does the menu load.
+TEST_F(ResultWithAdsTest, TheDoubledRewardPlaysOutAfterTheAdClosesAndOnlyThenTheScreenMovesOn) {
+  InstallAds(true, /*someoneWatching=*/true);
+  int menuLoads = 0, coinsAtMenu = -1;
+  rt.scenes().Register("MainMenu", {[&](engine::Runtime&) {
+                                      ++menuLoads;
+                                      coinsAtMenu = profile->GetCoins();
+                                    },
+                                    {}});
+  const int coins = profile->GetCoins();
+  engine::Ref<GameEndHandler> h = Show(1);
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(rt.RunUntil([&] { return MediationHandler::Instance && MediationHandler::Instance->IsRewardedAdReady(); }, 5));
+  rt.RunFrames(200);  // the first count-up is over
+  ASSERT_EQ(h->CoinsShow->text, "350");
+  h->doubleReward->onClick.Invoke();
+  ASSERT_TRUE(rt.RunUntil([&] { return network->IsShowingAd(); }, 2));
+  rt.RunFrames(8 * 60);  // the ad has paid out long ago; its close button waits
+  ASSERT_TRUE(network->IsShowingAd());
+  EXPECT_EQ(profile->GetCoins(), coins);
+  ASSERT_EQ(menuLoads, 0) << "the screen moved on under the ad";
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->CoinsShow->text, "350");
+  EXPECT_EQ(h->currencyHandler->running(), 0);
+
+  ASSERT_TRUE(network->CloseAd());
+  bool counted = false, flew = false;
+  for (int f = 0; f < 8 * 60 && menuLoads == 0; ++f) {
+    rt.RunFrames(1);
+    if (GameEndHandler* g = h.get()) {
+      int shown = std::stoi(g->CoinsShow->text);
+      counted |= shown > 350 && shown < 700;
+      flew |= g->currencyHandler && g->currencyHandler->running() > 0;
+    }
+  }
+  EXPECT_TRUE(counted) << "the doubling never counted up";
+  EXPECT_TRUE(flew) << "no fly-in after the ad";
+  ASSERT_EQ(menuLoads, 1);
+  EXPECT_EQ(coinsAtMenu, coins + 700);  // landed before the screen moved on
+}
 
 }  // namespace
 

@@ -269,6 +269,46 @@ TEST_F(MediationTest, ShownAdIsDrawnAndItsCloseButtonWorks) {
   in.Reset();
 }
 
+// The tap that opens an ad ends on the spot where the ad's card appears: that press began before
+// the ad and never counts as a tap on it, whether it was let go in the same frame or later. A new
+// tap does count.
+TEST_F(MediationTest, ThePressThatOpensAnAdIsNoTapOnIt) {
+  auto s = QuickAds();
+  s.interactive = true;
+  StartAds(s)->LoadRewardedVideo();
+  auto& in = engine::Input::Get();
+  in.Reset();
+  in.SetScreenSize({1280, 720});
+  auto layout = network->LayoutFor({1280, 720});
+  const engine::Vec2 card = (layout.card.min + layout.card.max) * 0.5f;
+  auto frame = [&](auto&& feed) {
+    in.BeginFrame();
+    feed();
+    rt.RunFrames(1);
+  };
+  for (bool releasedInTheSameFrame : {true, false}) {
+    SCOPED_TRACE(releasedInTheSameFrame);
+    ASSERT_TRUE(rt.RunUntil([&] { return manager->IsRewardedAdReady(); }, 5));
+    size_t clicks = CountDesign("AdNetwork:rAd:Clicked");
+    frame([&] { in.PointerDown(1, card); });
+    frame([&] {
+      if (releasedInTheSameFrame) in.PointerUp(1, card);
+      manager->ShowRewardedVideo([] {});  // what the button under the finger does
+    });
+    ASSERT_TRUE(network->IsShowingAd());
+    if (!releasedInTheSameFrame) frame([&] { in.PointerUp(1, card); });
+    frame([] {});
+    EXPECT_EQ(CountDesign("AdNetwork:rAd:Displayed"), releasedInTheSameFrame ? 1u : 2u);
+    EXPECT_EQ(CountDesign("AdNetwork:rAd:Clicked"), clicks);
+    frame([&] { in.PointerDown(1, card); });
+    frame([&] { in.PointerUp(1, card); });
+    EXPECT_EQ(CountDesign("AdNetwork:rAd:Clicked"), clicks + 1);
+    ASSERT_TRUE(network->CloseAd());
+    frame([] {});
+  }
+  in.Reset();
+}
+
 TEST_F(MediationTest, BannerSitsAtTheBottomAndReportsRevenue) {
   StartAds()->InitializeBannerAds();
   Run(1);
