@@ -238,6 +238,13 @@ TEST_F(HudTest, FireButtonFollowsTheBombInHandAndTheFireKeyPressesItOnlyWhenShow
   ui::Button* fire = gameplay->fireButton.get();
   int clicks = 0;
   fire->onClick.AddListener([&] { ++clicks; });
+  // The match starts with nothing in hand: the slot under the button shows, the key does nothing.
+  EXPECT_FALSE(fire->gameObject().activeSelf());
+  EXPECT_TRUE(hud->transform().Find("GamePlay/FireSlot")->gameObject().activeInHierarchy());
+  Press("Fire");
+  EXPECT_EQ(clicks, 0);
+  gameplay->onPlayerFireBtnStatus->Raise(true);  // a bomb in hand
+  EXPECT_TRUE(fire->gameObject().activeSelf());
   Press("Fire");
   EXPECT_EQ(clicks, 1);
   gameplay->onPlayerFireBtnStatus->Raise(false);  // thrown
