@@ -382,4 +382,5 @@ TEST_F(BotTest, ThePlayersAimFollowsTheFirstBotInRangeAndReturnsToTheDefault) {
   EXPECT_EQ(announced.back(), Vec3(0, 0, 9));
   EXPECT_EQ(drawn->color, pf->playerNormal);
   EXPECT_TRUE(pf->enemiesInFov.empty());
+  pf->FovEvents.clear();  // the range announces once more when the runtime tears down, after `announced` is gone
 }

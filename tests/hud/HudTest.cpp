@@ -186,8 +186,10 @@ TEST_F(HudTest, TheFirstStingerLevelShowsItsGraphicAndClaimingItStartsTheCountdo
   EXPECT_EQ(rt.FindObjectOfType<CountDownHandler>(), nullptr);
   // Claimed with the keyboard's Submit; a double claim opens one countdown.
   auto* claim = ui->infoGraphic()->GetComponent<OnBombClaim>();
-  Frame([](Input& in) { in.SetButton("Submit", true); });
-  claim->OnCliam();
+  Frame([&](Input& in) {
+    in.SetButton("Submit", true);
+    claim->OnCliam();  // a tap on its button in the same frame as the key (it is gone after it)
+  });
   Frame();
   EXPECT_EQ(ui->infoGraphic(), nullptr);
   EXPECT_EQ(rt.FindObjectsOfType<CountDownHandler>().size(), 1u);
