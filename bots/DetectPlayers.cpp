@@ -19,6 +19,11 @@ bool LiveBot(const GameObject& go) {
   auto* c = go.GetComponent<Controller>();
   return c && !c->isKilled;
 }
+// A combatant that has died: no target any more, though its body may stay a while.
+bool Fallen(const GameObject& go) {
+  auto* c = go.GetComponent<Controller>();
+  return c && c->isKilled;
+}
 }  // namespace
 
 void DetectPlayers::Start() {
@@ -41,13 +46,15 @@ bool DetectPlayers::Aiming() const {
 void DetectPlayers::Update() {
   // The aim follows the target during the aiming delay, so the arc is solved when the throw comes.
   if (!aimCursor) return;
-  if (GameObject* t = aimAt_.get(); t && t->activeInHierarchy()) aimCursor->SetPosition(t->transform().position());
+  GameObject* t = aimAt_.get();
+  if (t && Fallen(*t)) aimAt_ = {};  // the target fell during the aiming delay
+  else if (t && t->activeInHierarchy()) aimCursor->SetPosition(t->transform().position());
 }
 
 void DetectPlayers::OnTriggerEnter(Collider& other) {
   GameObject& go = other.gameObject();
   if (Own(go)) return;
-  if (go.CompareTag("Player") || LiveBot(go)) detectedPlayers.push_back(Ref<GameObject>(&go));
+  if ((go.CompareTag("Player") && !Fallen(go)) || LiveBot(go)) detectedPlayers.push_back(Ref<GameObject>(&go));
   StartLooking();
 }
 
@@ -70,8 +77,8 @@ Routine DetectPlayers::LookForTarget() {
   isLookingForTarget = true;
   float elapsed = 0;
   for (;;) {
-    // Entries whose object is gone (destroyed) or deactivated (a dead bot) never report leaving.
-    std::erase_if(detectedPlayers, [](const Ref<GameObject>& r) { return !r || !r->activeInHierarchy(); });
+    // Entries whose object is gone (destroyed), deactivated or dead never report leaving.
+    std::erase_if(detectedPlayers, [](const Ref<GameObject>& r) { return !r || !r->activeInHierarchy() || Fallen(*r); });
     if (detectedPlayers.empty()) break;
     elapsed += Time::deltaTime();
     if (elapsed >= 0.5f) {
@@ -95,7 +102,7 @@ Routine DetectPlayers::LookForTarget() {
 }
 
 Routine DetectPlayers::CheckPlayerVisibility(Ref<GameObject> player) {
-  while (Armed() && player) {
+  while (Armed() && player && !Fallen(*player)) {
     Vec3 from = transform().position();
     Vec3 to = player->transform().position() + Vec3(0, 1.5f, 0);
     Vec3 dir = to - from;
@@ -109,7 +116,7 @@ Routine DetectPlayers::CheckPlayerVisibility(Ref<GameObject> player) {
         aimStartedAt_ = Time::time();
         co_await WaitForSeconds{Random::RangeFloat(1.f, 1.5f)};
         checkPlayerVisibilityCache = {};
-        if (player) FireAtEnemy(player.get());
+        if (player && !Fallen(*player)) FireAtEnemy(player.get());
         co_return;
       }
       Log::Error("Ray hit: " + (seen ? seen->name() : std::string("?")));
@@ -126,7 +133,7 @@ Routine DetectPlayers::FireAtBot(Ref<GameObject> target) {
     aimStartedAt_ = Time::time();
     co_await WaitForSeconds{Random::RangeFloat(1.f, 1.5f)};
     fireAtBotCache = {};
-    if (target && target->activeInHierarchy()) FireAtEnemy(target.get());
+    if (target && target->activeInHierarchy() && !Fallen(*target)) FireAtEnemy(target.get());
     co_return;
   }
   fireAtBotCache = {};

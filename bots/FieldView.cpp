@@ -23,6 +23,11 @@ bool LiveBot(const GameObject& go) {
   auto* c = go.GetComponent<Controller>();
   return c && !c->isKilled;
 }
+// A combatant that has died; its body may lie in a volume a while before it is cleared away.
+bool Fallen(const GameObject& go) {
+  auto* c = go.GetComponent<Controller>();
+  return c && c->isKilled;
+}
 }  // namespace
 
 void FieldView::IncreaseFieldOfView(float percentage) {
@@ -39,7 +44,7 @@ void BotFieldOfView::Show(bool dangerous) {
 
 void BotFieldOfView::OnEnter(Collider& other) {
   GameObject& go = other.gameObject();
-  if (!go.CompareTag("Bot") && !go.CompareTag("Player")) return;
+  if ((!go.CompareTag("Bot") && !go.CompareTag("Player")) || Fallen(go)) return;
   if (!Listed(enemiesInFov, &go)) enemiesInFov.push_back(Ref<GameObject>(&go));
   Show(true);
 }
@@ -83,21 +88,25 @@ void PlayerFieldOfView::Start() {
   Announce(DefaultTarget());
 }
 
+GameObject* PlayerFieldOfView::currentTarget() const {
+  for (const auto& r : enemiesInFov)
+    if (GameObject* go = r.get(); go && go->activeInHierarchy() && !Fallen(*go)) return go;
+  return nullptr;
+}
+
 // The aim follows the bot in range as it moves; with nobody in range it rests on the default.
+// A bot that dies or vanishes inside the range never reports leaving: it drops out here, in the
+// frame it falls, and the aim moves on to the next bot in range.
 void PlayerFieldOfView::LateUpdate() {
-  Unlist(enemiesInFov, nullptr);
+  const bool hadTargets = !enemiesInFov.empty();
+  std::erase_if(enemiesInFov, [](const Ref<GameObject>& r) { return !r || !r->activeInHierarchy() || Fallen(*r); });
   if (GameObject* t = currentTarget()) {
-    if (!t->activeInHierarchy()) {  // a bot that vanished inside the range never reports leaving
-      Unlist(enemiesInFov, t);
-      if (enemiesInFov.empty()) {
-        aimingDefault_ = true;
-        Announce(DefaultTarget());
-        Colour(false);
-      }
-      return;
-    }
     Vec3 p = t->transform().position();
     if (p != targetToFireAt) Announce(p);
+  } else if (hadTargets) {
+    aimingDefault_ = true;
+    Announce(DefaultTarget());
+    Colour(false);
   } else if (aimingDefault_ && defaultTargetAnchor && DefaultTarget() != targetToFireAt) {
     Announce(DefaultTarget());
   }
@@ -105,13 +114,13 @@ void PlayerFieldOfView::LateUpdate() {
 
 void PlayerFieldOfView::OnEnter(Collider& other) {
   GameObject& go = other.gameObject();
-  if (!go.CompareTag("Bot")) return;
+  if (!go.CompareTag("Bot") || Fallen(go)) return;
   if (InFireTutorial() && showFirePrompt) showFirePrompt();
   if (!Listed(enemiesInFov, &go)) {
     enemiesInFov.push_back(Ref<GameObject>(&go));
     if (aimingDefault_) {
       aimingDefault_ = false;
-      Announce(enemiesInFov.front()->transform().position());
+      Announce(go.transform().position());
     }
   }
   Colour(true);
@@ -122,12 +131,12 @@ void PlayerFieldOfView::OnLeave(Collider& other) {
   if (!go.CompareTag("Bot")) return;
   if (InFireTutorial() && hideFirePrompt) hideFirePrompt();
   Unlist(enemiesInFov, &go);
-  if (enemiesInFov.empty()) {
+  if (GameObject* t = currentTarget()) {
+    Announce(t->transform().position());
+  } else {
     aimingDefault_ = true;
     Announce(DefaultTarget());
     Colour(false);
-  } else {
-    Announce(enemiesInFov.front()->transform().position());
   }
 }
 

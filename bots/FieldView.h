@@ -62,8 +62,8 @@ class PlayerFieldOfView : public FieldView {
   // The first onboarding level's fire prompt (the onboarding binds these).
   std::function<int()> onboardingStep;
   std::function<void()> showFirePrompt, hideFirePrompt;
-  // The bot aimed at (null with nobody in range).
-  engine::GameObject* currentTarget() const { return enemiesInFov.empty() ? nullptr : enemiesInFov.front().get(); }
+  // The bot aimed at: the first live one in range (null with nobody alive in range).
+  engine::GameObject* currentTarget() const;
 
   void Start() override;
   void LateUpdate() override;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "architecture/db/DBInt.h"
+#include "architecture/events/GameEvent.h"
 #include "architecture/events/GameEventWithParam.h"
 #include "audio/SoundManager.h"
 #include "bombs/WeaponController.h"
@@ -10,6 +11,8 @@
 #include "combatants/AnimatorController.h"
 #include "combatants/HealthManager.h"
 #include "combatants/IceCubeVfx.h"
+#include "combatants/InteractionHandler.h"
+#include "combatants/LocomotionInputs.h"
 #include "combatants/SprintBooster.h"
 #include "combatants/ThirdPersonController.h"
 #include "engine/core/Assets.h"
@@ -22,6 +25,7 @@
 #include "services/AnalyticsHandler.h"
 
 using namespace engine;
+using BaseArchitecture::Events::EventHandler;
 
 PlayerOnBoardingLink* PlayerOnBoardingLink::Instance = nullptr;
 
@@ -62,6 +66,43 @@ void PlayerController::Start() {
     }
   }
   if (auto* tpc = thirdPersonController.get()) tpc->MoveSpeed = tpc->SprintSpeed = defaultSpeed;
+  if (OnGameStart && !startSubscribed_) {
+    // The info graphic and the countdown come first: the body waits where it was placed.
+    started_ = false;
+    OnGameStart->Handler.Subscribe(EventHandler<void()>::Bind(this, &PlayerController::GameStarted));
+    startSubscribed_ = true;
+    playerControls = false;
+    if (auto* tpc = thirdPersonController.get()) tpc->StopMovement();
+    SetPickups(false);
+  }
+}
+
+void PlayerController::OnDestroy() { UnsubscribeStart(); }
+
+void PlayerController::UnsubscribeStart() {
+  if (!startSubscribed_) return;
+  OnGameStart->Handler.Unsubscribe(EventHandler<void()>::Bind(this, &PlayerController::GameStarted));
+  startSubscribed_ = false;
+}
+
+void PlayerController::SetPickups(bool on) {
+  if (MyInteractionHandler) MyInteractionHandler->gameObject().SetActive(on);
+}
+
+void PlayerController::GameStarted() {
+  UnsubscribeStart();
+  if (started_) return;
+  started_ = true;
+  if (killed) return;
+  SetPickups(true);
+  // Presses made while waiting (a jump, a held sprint flag) are not carried into play.
+  if (auto* in = GetComponent<LocomotionInputs>()) {
+    in->jump = false;
+    in->sprint = false;
+  }
+  if (isFreeze) return;  // the thaw gives the controls back
+  playerControls = true;
+  if (auto* tpc = thirdPersonController.get()) tpc->UnFreezeInput();
 }
 
 void PlayerController::LoadCharacterStats() {
@@ -112,8 +153,9 @@ void PlayerController::OnWeaponEquiped(BombTypes bombType) {
 }
 
 void PlayerController::PlayerFire() {
-  // Nothing in hand (a key press with no bomb, a stale delayed throw): nothing to throw.
-  if (!IsWeaponEquiped()) return;
+  // Nothing in hand (a key press with no bomb, a stale delayed throw) or a dead thrower: nothing
+  // to throw.
+  if (killed || !IsWeaponEquiped()) return;
   PlayAtBody(ThrowBombSound);
   if (casheBombsEquip == 0)
     if (auto* a = _playerAnimator.get()) a->TriggerAnimationForThrowingBomb();
@@ -190,7 +232,13 @@ void PlayerController::OnIceBombHit(float damage, float freezeTime, Controller* 
 }
 
 void PlayerController::Die(Controller* bombOwner, bool stopJoystick) {
+  // A running sprint ends with the player (no trail on the body), and a burst's next throw
+  // never comes.
+  TogglePlayerSprint(false);
+  CancelInvoke("PlayerFire");
   killed = true;
+  isKilled = true;  // bots and volumes stop treating the body as a live combatant
+  SetPickups(false);
   if (stopJoystick)
     if (auto* gm = GameManager::Instance.get()) gm->DisableJoystickOutput();
   Invoke("LooseWithDelay", kDeathDelay);
@@ -251,18 +299,18 @@ void PlayerController::UnFreezeCharacter() {
   if (iceCubeVfx) iceCubeVfx->SetPosAndScale(false);
   if (auto* a = _playerAnimator.get()) a->SetAnimatorSpeed(1);
   SetJoystickOutput(true);
-  if (auto* tpc = thirdPersonController.get()) {
-    // A dead player stays down even if a freeze ends after the fatal hit.
-    if (!killed) tpc->ResumeMovement();
-  }
-  if (!killed) playerControls = true;
+  // A dead player stays down even if a freeze ends after the fatal hit, and a thaw before the
+  // match starts leaves the body waiting for the start.
+  if (!InPlay()) return;
+  if (auto* tpc = thirdPersonController.get()) tpc->ResumeMovement();
+  playerControls = true;
 }
 
 void PlayerController::TogglePlayerSprint(bool isSprinting) {
   // Start and end pair up: a start while frozen is dropped, and so is a repeated start or an end
   // without a start, so the speed and throw multipliers never compound.
   if (isSprinting == sprinting_) return;
-  if (isSprinting && isFreeze) return;
+  if (isSprinting && (isFreeze || !InPlay())) return;
   sprinting_ = isSprinting;
   if (auto* trail = SprintTrailParticle.get()) {
     if (isSprinting) {

@@ -14,6 +14,7 @@ namespace BaseArchitecture::Variables {
 class DBInt;
 }
 namespace BaseArchitecture::Events {
+class GameEvent;
 class GameEventWithBool;
 }
 namespace engine {
@@ -71,10 +72,17 @@ class PlayerController : public Controller {
   SoundMetaData ThrowBombSound, sprintSound;
   std::string deathVfx;  // template path
   bool playerHitOnce = false;
+  // The match's start. While it is set and not yet raised, the player stands still: no walking,
+  // jumping, sprinting or pickups. Without it (the scripted onboarding) play starts at once.
+  std::shared_ptr<BaseArchitecture::Events::GameEvent> OnGameStart;
 
   PlayerController();
 
   void Start() override;
+  void OnDestroy() override;
+
+  // The player may act: the match has started and the player is alive.
+  bool InPlay() const { return started_ && !killed; }
 
   void PlayerFire();
   void TogglePlayerSprint(bool isSprinting);
@@ -107,5 +115,10 @@ class PlayerController : public Controller {
   void HoldingBombOff();
   void RaiseFireButton(bool on);
   void PlayAtBody(const SoundMetaData& s);
+  void GameStarted();
+  void UnsubscribeStart();
+  void SetPickups(bool on);
   bool sprinting_ = false;
+  bool started_ = true;
+  bool startSubscribed_ = false;
 };

@@ -45,7 +45,9 @@ void SpeedBooster::Update() {
 
 void SpeedBooster::Sprint() {
   auto* player = playerController.get();
-  if (!player) return;
+  // Before the match starts and after the player falls, a press neither sprints nor spends the
+  // booster.
+  if (!player || !player->InPlay()) return;
   float sprintTime = player->getStaminaValue();
   if (onBoardingLevel && onBoardingLevel->Value == 2) {
     if (auto* onboarding = PlayerOnBoardingLink::Instance) {

@@ -11,6 +11,7 @@
 #include "engine/navigation/Navigation.h"
 #include "engine/render/Camera.h"
 #include "match/GameManager.h"
+#include "match/OnBombClaim.h"
 
 using namespace engine;
 
@@ -26,6 +27,7 @@ void AutoPlayer::OnSceneLoaded() {
   path_.clear();
   nextThink_ = nextPath_ = dodgeUntil_ = lastProgress_ = 0;
   aimSince_ = -1;
+  readingSince_ = -1;
   bestDistance_ = 1e9f;
 }
 
@@ -47,7 +49,16 @@ void AutoPlayer::BeginFrame() {
   GameObject* me = rt->FindWithTag("Player");
   Controller* self = me ? me->GetComponent<Controller>() : nullptr;
   GameManager* gm = GameManager::Instance.get();
-  if (!me || !self || self->isKilled || (gm && gm->HasGameEnded())) {
+  // A new bomb kind's info graphic holds the countdown back until it is tapped away: read it a
+  // moment, then tap on, as a person does.
+  const bool infoGraphic = rt->FindObjectOfType<OnBombClaim>() != nullptr;
+  const double now = rt->time().time;
+  if (!infoGraphic) readingSince_ = -1;
+  else if (readingSince_ < 0) readingSince_ = now;
+  const bool tap = infoGraphic && now - readingSince_ >= kReadSeconds && !submittedLastFrame_;
+  Input::Get().SetButton("Submit", tap);
+  submittedLastFrame_ = tap;
+  if (infoGraphic || !me || !self || self->isKilled || (gm && gm->HasGameEnded())) {
     Write(Vec2(0), false, false);
     return;
   }

@@ -13,7 +13,8 @@ class Controller;
 
 // A computer player for the human's combatant. It looks at the match the way a person does
 // (where pads, bots, kits and incoming bombs are) and acts only through the controls a person
-// has: the movement stick ("Horizontal"/"Vertical"), "Fire" and "Sprint". Added after the
+// has: the movement stick ("Horizontal"/"Vertical"), "Fire", "Sprint" and "Submit" (to tap a new
+// bomb kind's info graphic away). Added after the
 // backend's input system, so what it writes is what the game reads this frame.
 //
 // skill 0..1 sets how quickly it reacts, how well it dodges and how patiently it aims.
@@ -52,5 +53,8 @@ class AutoPlayer : public engine::System {
   engine::Vec2 dodgeStick_{0};
   engine::Vec2 stick_{0};
   bool firedLastFrame_ = false;
+  static constexpr double kReadSeconds = 1.0;
+  double readingSince_ = -1;  // game time the info graphic came up, -1 while none shows
+  bool submittedLastFrame_ = false;
   uint64_t fires_ = 0;
 };

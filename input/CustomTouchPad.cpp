@@ -28,9 +28,10 @@ void CustomTouchPad::OnDrag(engine::ui::PointerEventData& e) {
   pointerId_ = e.pointerId;
   isDragging = true;
   const float dt = engine::Time::deltaTime();
-  moveX = (e.position.x - lastPointerPosition.x) * xSensitivity * multiplier * dt / std::max(1.f, width);
+  // Several moves within one frame add up; the frame's output is all the finger travelled.
+  moveX += (e.position.x - lastPointerPosition.x) * xSensitivity * multiplier * dt / std::max(1.f, width);
   // Screen y grows downward here, so an upward drag (y shrinking) already comes out negative.
-  moveY = ySensitivity * (e.position.y - lastPointerPosition.y) * multiplier * dt / std::max(1.f, height);
+  moveY += ySensitivity * (e.position.y - lastPointerPosition.y) * multiplier * dt / std::max(1.f, height);
   touchStartPos = lastPointerPosition = e.position;
   lastDragTime = engine::Time::time();
 }
@@ -50,8 +51,11 @@ void CustomTouchPad::OnDisable() { EndDrag(lastPointerPosition); }
 
 void CustomTouchPad::Update() {
   if (isDragging && engine::Time::time() - lastDragTime > dragEndDelay) {
-    // The finger rests: stop turning. Its next move picks up from where it rests.
+    // The finger has rested a while: the drag is over. Its next move picks up from where it rests.
     EndDrag(lastPointerPosition);
   }
   if (touchZoneOutputEvent) touchZoneOutputEvent->Raise({moveX, moveY});
+  // Each drag is turned into view once: a finger that stops moving stops the turn on the next
+  // frame, so a flick turns the view by the flick and not by the flick again every frame.
+  moveX = moveY = 0;
 }

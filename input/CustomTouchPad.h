@@ -6,9 +6,9 @@
 #include "engine/ui/Ui.h"
 #include "input/Vector2Event.h"
 
-// The look area: a finger dragging on it turns the view. The output is the drag of the last
-// event scaled by the screen size; a finger that rests stops turning after dragEndDelay.
-// Dragging up gives a negative y.
+// The look area: a finger dragging on it turns the view. Each frame's output is the finger's
+// travel during that frame scaled by the screen size, zero while it rests; a drag with no motion
+// for dragEndDelay counts as ended. Dragging up gives a negative y.
 class CustomTouchPad : public engine::Component,
                        public engine::ui::IPointerDownHandler,
                        public engine::ui::IDragHandler,

@@ -1,5 +1,6 @@
 #include "match/GameplayHandler.h"
 
+#include "combatants/Controller.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Ui.h"
@@ -13,6 +14,11 @@
 using BaseArchitecture::Events::EventHandler;
 
 void GameplayHandler::OnEnable() {
+  // The HUD comes up with whatever the hand holds by then (nothing, at the match start); from
+  // here on the status event keeps it in step.
+  auto* gm = GameManager::Instance.get();
+  const Controller* player = gm ? gm->mainPlayer.get() : nullptr;
+  EnablePlayerFireBtn(player && player->IsWeaponEquiped());
   if (subscribed_ || !onPlayerFireBtnStatus) return;
   onPlayerFireBtnStatus->Handler.Subscribe(EventHandler<void(bool)>::Bind(this, &GameplayHandler::EnablePlayerFireBtn));
   subscribed_ = true;

@@ -9,10 +9,12 @@
 #include "audio/SoundManager.h"
 #include "bombs/BombData.h"
 #include "bots/BotHandler.h"
+#include "bots/FieldView.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/tween/Tween.h"
@@ -23,6 +25,7 @@
 #include "frontend/PopupsManager.h"
 #include "match/GameManager.h"
 #include "match/GameTimer.h"
+#include "match/GameplayHandler.h"
 #include "match/LevelData.h"
 #include "match/LevelSpawner.h"
 #include "match/TuningPanel.h"
@@ -63,6 +66,30 @@ void BuildCameraAndLight(Runtime& rt) {
   cam->transform().SetPosition({0, 34, -30});
   cam->transform().LookAt({0, 0, -2});
   cam->AddComponent<Camera>()->fieldOfView = 55.f;
+}
+
+// The player's zone rides with its view volume (and so grows with the bomb-range stat): bots in
+// throwing range mark it, and with the "AutoFire" preference on it presses the HUD's fire button,
+// which throws only while a bomb is in hand, just as a finger would.
+void PlacePlayerDetectZone(Runtime& rt, PlayerController& player, GameObject& hud) {
+  Transform* range = player.transform().Find("PlayerFOV");
+  auto* gameplay = hud.GetComponentInChildren<GameplayHandler>(true);
+  if (!range || !gameplay) {
+    Log::Error("[Match] the player's view volume or the HUD's fire button is missing: no detect zone");
+    return;
+  }
+  ConstructionScope scope(rt);
+  GameObject* go = rt.CreateObject("PlayerDetectZone", range);
+  go->SetLayer(range->gameObject().layer());
+  go->AddComponent<SphereCollider>(kPlayerViewRadius, true);
+  auto* zone = go->AddComponent<PlayerDetectZone>();
+  zone->onBoardingLevel = rt.assets().Get<DBInt>("PersistedVariables/onBoardingLevel");
+  zone->playerController = &player;
+  Ref<ui::Button> button = gameplay->fireButton;
+  zone->fire = [button] {
+    auto* b = button.get();
+    if (b && b->gameObject().activeInHierarchy() && b->IsInteractable()) b->onClick.Invoke();
+  };
 }
 
 }  // namespace
@@ -116,6 +143,8 @@ void BuildMatchScene(Runtime& rt) {
   Vec3 playerStart = arena->playerStart ? arena->playerStart->position() : Vec3(0);
   GameObject* playerGo = Templates::Instantiate(kPlayerTemplate, Placement{playerStart + Vec3(0, 0.05f, 0), Quat(1, 0, 0, 0)});
   if (auto* player = playerGo ? playerGo->GetComponent<PlayerController>() : nullptr) {
+    player->OnGameStart = onGameStart;  // the player waits for the countdown as the bots do
+    PlacePlayerDetectZone(rt, *player, *hud);
     AttachPlayerCamera(rt, *player, onGameStart);  // the arena overview until the match starts
     SpeedBooster* sprint =
         BuildSprintButton(rt, &hud->transform(), player, assets.Get<DBInt>("PersistedVariables/onBoardingLevel"));

@@ -305,6 +305,7 @@ GameObject* GamePlayHud(Runtime& rt) {
   auto* fireButton = fire->gameObject().AddComponent<Button>();
   fireButton->targetGraphic = fire;
   gameplay->fireButton = fireButton;
+  fire->gameObject().SetActive(false);  // nothing in hand yet
   auto* kindIcon = play->AddComponent<FireKindIcon>();
   kindIcon->status = gameplay->onPlayerFireBtnStatus;
   kindIcon->icon = fireIcon;

@@ -67,4 +67,24 @@ TEST(MatchRunner, AHeadlessMatchPlaysToItsEndTheSameWayTwice) {
   fs::remove_all(dir);
 }
 
+// A fresh profile at a level that brings a new bomb kind: the info graphic holds the countdown
+// back until it is tapped, and the player cannot fetch a bomb before the start, so the
+// autoplayer must tap it away like a person for the match to begin at all.
+TEST(MatchRunner, TheAutoplayerTapsANewBombKindsInfoGraphicAwayAndPlaysTheMatch) {
+  fs::path dir = fs::temp_directory_path() / ("blastara_runner_info_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* level : {"3", "5"}) {
+    SCOPED_TRACE(level);
+    nlohmann::json r = Simulate(dir, std::string("level") + level + ".json", std::string("--matches 1 --seed 7 --level ") + level);
+    ASSERT_TRUE(r.is_object());
+    ASSERT_EQ(r["matches"].size(), 1u);
+    const auto& m = r["matches"][0];
+    EXPECT_FALSE(m.contains("stuck"));
+    EXPECT_GT(m["bombsPicked"].get<int>(), 0);
+    EXPECT_GE(m["rank"].get<int>(), 1);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace

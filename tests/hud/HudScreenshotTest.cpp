@@ -7,7 +7,7 @@
 namespace {
 
 // The match a second after the countdown: the HUD's pieces sit in their corners.
-TEST(HudScreenshot, JoystickFirePauseAndLevelSitInTheirCorners) {
+TEST(HudScreenshot, JoystickPauseAndLevelSitInTheirCornersAndFireWaitsForABomb) {
   testutil::Picture pic;
   std::string why;
   if (!testutil::TakeScreenshot("--scene Blastara", 260, pic, &why)) GTEST_SKIP() << why;
@@ -30,7 +30,9 @@ TEST(HudScreenshot, JoystickFirePauseAndLevelSitInTheirCorners) {
   const int level = count(0, 0, 0.25f, 0.2f, [](int r, int g, int b) { return r > 230 && g > 110 && g < 175 && b < 80; });
   const int knobRight = count(0.55f, 0.4f, 1, 1, white);
   EXPECT_GT(knob, area / 300) << "joystick knob bottom left";
-  EXPECT_GT(fire, area / 100) << "fire button bottom right";
+  // Nothing is in hand yet: the dim NO BOMB slot holds the corner, not the red FIRE button (a
+  // thin stretch of the red range outline may cross the corner).
+  EXPECT_LT(fire, area / 100) << "no fire button with nothing in hand";
   EXPECT_GT(pause, area / 6000) << "pause icon top right";
   EXPECT_GT(level, area / 6000) << "level number top left";
   EXPECT_LT(knobRight, knob) << "the stick is on the left, not the right";

@@ -186,8 +186,10 @@ TEST_F(HudTest, TheFirstStingerLevelShowsItsGraphicAndClaimingItStartsTheCountdo
   EXPECT_EQ(rt.FindObjectOfType<CountDownHandler>(), nullptr);
   // Claimed with the keyboard's Submit; a double claim opens one countdown.
   auto* claim = ui->infoGraphic()->GetComponent<OnBombClaim>();
-  Frame([](Input& in) { in.SetButton("Submit", true); });
-  claim->OnCliam();
+  Frame([&](Input& in) {
+    in.SetButton("Submit", true);
+    claim->OnCliam();  // a tap on its button in the same frame as the key (it is gone after it)
+  });
   Frame();
   EXPECT_EQ(ui->infoGraphic(), nullptr);
   EXPECT_EQ(rt.FindObjectsOfType<CountDownHandler>().size(), 1u);
@@ -238,6 +240,13 @@ TEST_F(HudTest, FireButtonFollowsTheBombInHandAndTheFireKeyPressesItOnlyWhenShow
   ui::Button* fire = gameplay->fireButton.get();
   int clicks = 0;
   fire->onClick.AddListener([&] { ++clicks; });
+  // The match starts with nothing in hand: the slot under the button shows, the key does nothing.
+  EXPECT_FALSE(fire->gameObject().activeSelf());
+  EXPECT_TRUE(hud->transform().Find("GamePlay/FireSlot")->gameObject().activeInHierarchy());
+  Press("Fire");
+  EXPECT_EQ(clicks, 0);
+  gameplay->onPlayerFireBtnStatus->Raise(true);  // a bomb in hand
+  EXPECT_TRUE(fire->gameObject().activeSelf());
   Press("Fire");
   EXPECT_EQ(clicks, 1);
   gameplay->onPlayerFireBtnStatus->Raise(false);  // thrown

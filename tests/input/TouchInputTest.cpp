@@ -77,20 +77,52 @@ TEST_F(TouchFixture, LookPadScalesTheDragByScreenSizeAndStopsWhenTheFingerRests)
   EXPECT_NEAR(last().y, -60.f * 60.f * kDt / 600.f, 1e-5f);
   EXPECT_FLOAT_EQ(last().x, 0.f);
 
-  // The finger stays down without moving: the output holds for dragEndDelay, then reads zero.
-  int frames = 0;
-  while (last() != Vec2(0) && frames < 60) {
-    Frame();
-    ++frames;
-  }
+  // The finger stays down without moving: no more turn from the very next frame, and after
+  // dragEndDelay the drag counts as ended.
+  Frame();
   EXPECT_EQ(last(), Vec2(0));
-  EXPECT_NEAR(frames * kDt, 0.2f, 2 * kDt);
+  EXPECT_TRUE(pad->isDragging);
+  for (int i = 0; i < 12; ++i) Frame();
+  EXPECT_EQ(last(), Vec2(0));
+  EXPECT_FALSE(pad->isDragging);
   // Moving again picks up from where it rested.
   Frame([](Input& in) { in.PointerMove(1, {450, 240}); });
   EXPECT_NEAR(last().x, 0.05f, 1e-5f);
   Frame([](Input& in) { in.PointerUp(1, {450, 240}); });
   EXPECT_EQ(last(), Vec2(0));
   EXPECT_FALSE(pad->isDragging);
+}
+
+TEST_F(TouchFixture, LookPadTurnsByTheDistanceDraggedWhateverTheFingerDoesAfterwards) {
+  GameObject* go = Area("Pad", {0, 0}, {0, 0}, {0, 0});
+  GetRect(go)->Stretch();
+  auto* pad = go->AddComponent<CustomTouchPad>();
+  pad->multiplier = 60;
+  pad->touchZoneOutputEvent = out;
+  Frame();
+  // 100 pixels right in one frame reads 0.1 (see above); a flick of `frames` such frames.
+  struct Case {
+    const char* name;
+    int flickFrames;
+    bool lift;  // lifted at once, else held still for a second
+  } cases[] = {{"flick and hold", 1, false}, {"flick and lift", 1, true}, {"slow drag and hold", 6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen.clear();
+    float x = 100;
+    Frame([&](Input& in) { in.PointerDown(3, {x, 300}); });
+    for (int i = 0; i < c.flickFrames; ++i) {
+      x += 100;
+      Frame([&](Input& in) { in.PointerMove(3, {x, 300}); });
+    }
+    if (c.lift) Frame([&](Input& in) { in.PointerUp(3, {x, 300}); });
+    for (int i = 0; i < 60; ++i) Frame();
+    float turned = 0;
+    for (Vec2 v : seen) turned += v.x;
+    EXPECT_NEAR(turned, 0.1f * float(c.flickFrames), 1e-4f);
+    EXPECT_EQ(last(), Vec2(0));
+    Frame([&](Input& in) { in.PointerUp(3, {x, 300}); });
+  }
 }
 
 TEST_F(TouchFixture, DragPadFollowsTheFingerClampedAndSinksToZeroInAThirdOfASecond) {

@@ -4,6 +4,7 @@
 
 #include "PlayerFixture.h"
 #include "architecture/events/GameEventWithParam.h"
+#include "bombs/BombCollection.h"
 #include "bombs/WeaponController.h"
 #include "bots/FieldView.h"
 #include "combatants/AnimatorController.h"
@@ -12,7 +13,9 @@
 #include "combatants/HealthManager.h"
 #include "combatants/SprintBooster.h"
 #include "combatants/ThirdPersonController.h"
+#include "combatants/LocomotionInputs.h"
 #include "engine/animation/Animator.h"
+#include "input/SprintButton.h"
 #include "progression/CharactersData.h"
 #include "progression/PlayerInventoryManager.h"
 
@@ -286,6 +289,90 @@ TEST_F(PlayerTest, ArmedAimRestsAheadAndFollowsTheFirstBotInRange) {
   ASSERT_NE(range, nullptr);
   EXPECT_EQ(range->currentTarget(), &bot->gameObject());
   EXPECT_NEAR(wc->_distance, 3.f, 0.3f) << "the arc now ends at the bot";
+}
+
+TEST_F(PlayerTest, ADeadPlayerNeitherSprintsJumpsThrowsNorPicksUp) {
+  Ground();
+  Match();
+  PlayerController* p = Player();
+  SpeedBooster* booster = BuildSprintButton(rt, nullptr, p, onBoarding);
+  Run(2.1f);  // past the hit cooldown
+  // Sprinting, a burst of three under way, when the fatal hit lands.
+  p->TogglePlayerSprint(true);
+  ASSERT_TRUE(p->SprintTrailParticle->gameObject().activeSelf());
+  p->MoreBombsToEquip(3);
+  p->OnWeaponEquiped(BombTypes::Regular);
+  Run(0.3f);
+  p->PlayerFire();
+  GameObject* first = p->myWeaponController->bomb.get();
+  ASSERT_NE(first, nullptr);
+  p->myHealthManager->PlayerHealth = 1;
+  p->OnExplosiveBombHit(50, false, nullptr);
+  ASSERT_TRUE(p->killed);
+  EXPECT_TRUE(p->isKilled) << "others see the body as down";
+  EXPECT_FALSE(p->isSprinting()) << "the sprint ends with the player";
+  EXPECT_FALSE(p->SprintTrailParticle->gameObject().activeSelf());
+  const Vec3 body = p->transform().position();
+
+  Run(0.6f);
+  EXPECT_EQ(p->myWeaponController->bomb.get(), first) << "the rest of the burst never leaves";
+  // What the controls still try afterwards.
+  booster->Sprint();
+  EXPECT_FALSE(p->isSprinting());
+  EXPECT_FALSE(p->SprintTrailParticle->gameObject().activeSelf());
+  EXPECT_TRUE(booster->IsReady()) << "a press that cannot sprint spends nothing";
+  p->GetComponent<LocomotionInputs>()->jump = true;
+  GameObject* padGo = Templates::Instantiate(scenes::combat_paths::RegularPad, Placement{body, {}});
+  auto* pad = padGo->GetComponent<BombCollection>();
+  Run(0.6f);
+  EXPECT_NEAR(p->transform().position().y, body.y, 0.05f) << "no jump";
+  EXPECT_TRUE(pad->IsFull()) << "a pad under the body stays full";
+  EXPECT_FALSE(p->IsWeaponEquiped());
+  p->PlayerFire();
+  EXPECT_EQ(p->myWeaponController->bomb.get(), first);
+}
+
+TEST_F(PlayerTest, ABotKilledInRangeLeavesTheAimTheFrameItFalls) {
+  Ground();
+  Match();
+  PlayerController* p = Player();
+  p->OnWeaponEquiped(BombTypes::Regular);
+  auto bot = [&](Vec3 at) {
+    ConstructionScope scope(rt);
+    auto* go = rt.CreateObject("Bot");
+    go->transform().SetPosition(at);
+    auto* c = go->AddComponent<scenes::SparringCombatant>();
+    scenes::AttachCombatantRig(*go, {1, 0, 0});
+    return c;
+  };
+  scenes::SparringCombatant* bots[] = {bot({3, 0, 0}), bot({0, 0, -4.5f})};
+  Run(0.2f);
+  auto* range = dynamic_cast<PlayerFieldOfView*>(p->playerFov.get());
+  ASSERT_NE(range, nullptr);
+  ASSERT_EQ(range->enemiesInFov.size(), 2u);
+  WeaponController* wc = p->myWeaponController;
+  // Kill whichever is aimed at, then the other: each time the aim moves on in the same frame,
+  // to the bot still standing and then back to the front of the range.
+  for (int kill = 0; kill < 2; ++kill) {
+    SCOPED_TRACE(kill);
+    auto* aimed = range->currentTarget();
+    ASSERT_NE(aimed, nullptr);
+    auto* victim = aimed->GetComponent<scenes::SparringCombatant>();
+    victim->myHealthManager->PlayerHealth = 1;
+    victim->OnExplosiveBombHit(50, false, p);
+    ASSERT_TRUE(victim->isKilled);
+    ASSERT_TRUE(victim->gameObject().activeInHierarchy()) << "the body lies there a while";
+    GameObject* next = kill == 0 ? &bots[aimed == &bots[0]->gameObject() ? 1 : 0]->gameObject() : nullptr;
+    EXPECT_EQ(range->currentTarget(), next);
+    rt.RunFrames(1);
+    const Vec3 expected = next ? next->transform().position() : range->defaultTargetAnchor->position();
+    EXPECT_LT(glm::distance(range->targetToFireAt, expected), 1e-3f);
+    Run(0.1f);
+    const float reach = next ? glm::distance(Vec3(next->transform().position().x, 0, next->transform().position().z),
+                                             Vec3(p->transform().position().x, 0, p->transform().position().z))
+                             : scenes::kPlayerViewRadius * 0.85f;
+    EXPECT_NEAR(wc->_distance, reach, 0.3f) << "the arc ends at the new aim";
+  }
 }
 
 }  // namespace playertest

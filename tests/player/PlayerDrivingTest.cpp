@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayerFixture.h"
+#include "architecture/events/GameEvent.h"
 #include "bombs/BombCollection.h"
 #include "bombs/BombExecution.h"
 #include "bombs/ProjectileArc.h"
@@ -89,7 +90,70 @@ class PlayerDrivingTest : public PlayerTest {
       EXPECT_GT(b->transform().position().z, thrownAt.z) << "it flies forward";
     }
   }
+
+
+  // Holds every control of a device through the countdown, standing on a pad: nothing happens
+  // until the match starts, and then everything does.
+  void WaitForTheStart(const std::function<void(bool)>& forward, const std::function<void(bool)>& jump,
+                       const std::function<void(bool)>& sprint) {
+    Ground();
+    Match();
+    auto start = std::make_shared<BaseArchitecture::Events::GameEvent>();
+    PlayerController* p = scenes::BuildPlayer(rt, Vec3(0, 0.05f, 0));
+    p->OnGameStart = start;
+    SpeedBooster* booster = BuildSprintButton(rt, nullptr, p, onBoarding);
+    GameObject* padGo = Templates::Instantiate(scenes::combat_paths::RegularPad, Placement{{0, 0, 0}, {}});
+    auto* pad = padGo->GetComponent<BombCollection>();
+    pad->respawn = false;
+    rt.RunFrames(2);
+    const Vec3 at = p->transform().position();
+    forward(true);
+    sprint(true);
+    jump(true);
+    float highest = at.y;
+    for (int i = 0; i < 100; ++i) {
+      rt.RunFrames(1, 1.f / 50.f);
+      highest = std::max(highest, p->transform().position().y);
+    }
+    sprint(false);
+    jump(false);
+    EXPECT_LT(glm::distance(p->transform().position(), at), 0.05f) << "no walking before the start";
+    EXPECT_LT(highest - at.y, 0.05f) << "no jumping before the start";
+    EXPECT_FALSE(p->isSprinting());
+    EXPECT_TRUE(booster->IsReady()) << "the booster is not spent while waiting";
+    EXPECT_TRUE(pad->IsFull()) << "no pickups before the start";
+    EXPECT_FALSE(p->IsWeaponEquiped());
+
+    start->Invoke();
+    highest = at.y;
+    for (int i = 0; i < 25; ++i) {
+      rt.RunFrames(1, 1.f / 50.f);
+      highest = std::max(highest, p->transform().position().y);
+    }
+    EXPECT_TRUE(p->IsWeaponEquiped()) << "the pad underfoot is taken as play starts";
+    EXPECT_LT(highest - at.y, 0.05f) << "a jump pressed while waiting is not carried into play";
+    EXPECT_GT(p->transform().position().z, at.z + 0.5f) << "the held control walks once play starts";
+    sprint(true);
+    rt.RunFrames(1);
+    sprint(false);
+    EXPECT_TRUE(p->isSprinting());
+    forward(false);
+  }
 };
+
+TEST_F(PlayerDrivingTest, KeyboardControlsWaitForTheMatchStart) {
+  Input& in = Input::Get();
+  WaitForTheStart([&](bool on) { in.SetKey("W", on); }, [&](bool on) { in.SetKey("J", on); },
+                  [&](bool on) { in.SetKey("Left Shift", on); });
+}
+
+TEST_F(PlayerDrivingTest, GamepadControlsWaitForTheMatchStart) {
+  Input& in = Input::Get();
+  in.SetGamepadConnected(true);
+  WaitForTheStart([&](bool on) { in.SetGamepadAxis("lefty", on ? -1.f : 0.f); },
+                  [&](bool on) { in.SetGamepadButton("b", on); },
+                  [&](bool on) { in.SetGamepadButton("leftshoulder", on); });
+}
 
 TEST_F(PlayerDrivingTest, KeyboardWalksToAPadPicksUpABombAndThrowsIt) {
   Input& in = Input::Get();
