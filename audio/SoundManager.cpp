@@ -33,8 +33,10 @@ void SoundManager::ButtonClickSound() { PlaySound(buttonClickSound, transform().
 void SoundManager::Play(const SoundMetaData& soundData, engine::Vec3 position, bool useMusicSwitch) {
   bool on = On(useMusicSwitch ? music : sfx);
   if (!on) return;
-  for (auto& ref : AudioSourcRaw) {
-    AudioSource* s = ref.get();
+  // Source 0 is the music's alone, also while music is off: an effect parked there would stop
+  // music switched on later when its release comes due.
+  for (size_t i = 1; i < AudioSourcRaw.size(); ++i) {
+    AudioSource* s = AudioSourcRaw[i].get();
     if (!s || s->gameObject().activeSelf()) continue;
     ConfigureAudioSource(*s, soundData, position);
     if (soundData.loop) return;  // busy until StopSingleSound frees it
