@@ -120,6 +120,31 @@ void SoundManager::StopSingleSound(const SoundMetaData& soundData) {
     }
 }
 
+void SoundManager::PauseEffects() {
+  for (size_t i = 1; i < AudioSourcRaw.size(); ++i)
+    if (auto* s = AudioSourcRaw[i].get(); s && s->isPlaying() && !s->isPaused()) {
+      s->Pause();
+      pausedEffects_.emplace_back(s);
+    }
+}
+
+void SoundManager::ResumeEffects() {
+  for (auto& ref : pausedEffects_)
+    if (auto* s = ref.get()) s->UnPause();
+  pausedEffects_.clear();
+}
+
+void SoundManager::DropPausedEffects() {
+  for (auto& ref : pausedEffects_)
+    if (auto* s = ref.get(); s && s->isPaused()) {
+      s->Stop();
+      // A one-shot keeps its source until its release comes due, so that release cannot cut a
+      // sound that took the source meanwhile; a loop has no release and is freed here.
+      if (s->loop) s->gameObject().SetActive(false);
+    }
+  pausedEffects_.clear();
+}
+
 engine::GameObject* SoundManager::Create(engine::Runtime& rt) {
   using BaseArchitecture::Variables::DBBool;
   engine::ConstructionScope scope(rt);
