@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+
+#include <fmt/format.h>
 
 #include "audio/SoundManager.h"
 #include "bombs/BombExecution.h"
@@ -40,10 +43,14 @@ std::string MatchState(Runtime& rt) {
     if (auto* h = c->myHealthManager) s << " health " << h->PlayerHealth;
     s << (c->isKilled ? " dead" : "") << "\n";
   }
+  // Bombs in a fixed order: which pool slot a new one takes is no part of the match.
+  std::vector<std::string> bombs;
   for (auto* b : rt.FindObjectsOfType<BombExecution>()) {
     Vec3 p = b->transform().position();
-    s << "bomb at " << p.x << " " << p.y << " " << p.z << "\n";
+    bombs.push_back(fmt::format("bomb at {} {} {}\n", p.x, p.y, p.z));
   }
+  std::sort(bombs.begin(), bombs.end());
+  for (auto& b : bombs) s << b;
   for (auto* f : rt.FindObjectsOfType<FieldOfView>()) s << "statue view " << f->transform().eulerAngles().y << "\n";
   if (auto* t = rt.FindObjectOfType<GameTimer>()) s << "timer " << t->secondsElapsed << " " << t->timerText->text << "\n";
   if (auto* tpc = rt.FindObjectOfType<ThirdPersonController>())
