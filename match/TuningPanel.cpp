@@ -23,7 +23,8 @@ using namespace engine;
 
 namespace {
 std::string F1(float v) { return fmt::format("{:.1f}", v); }
-std::string Num(float v) { return fmt::format("{}", v); }
+// Six significant digits: a step of 0.1 on a float shows as 5.1, not 5.1000004.
+std::string Num(float v) { return fmt::format("{:g}", v); }
 }  // namespace
 
 // --- settings -------------------------------------------------------------------------------------
