@@ -4,11 +4,11 @@
 
 #include "bombs/CannonInterface.h"
 #include "bots/BotHandler.h"
+#include "bots/FieldOfView.h"
 #include "bots/FieldView.h"
 #include "camera/BaseCameraState.h"
 #include "camera/SmoothCamera.h"
 #include "combatants/PlayerController.h"
-#include "bots/FieldOfView.h"
 #include "combatants/ThirdPersonController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
