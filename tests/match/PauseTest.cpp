@@ -80,8 +80,8 @@ class PauseTest : public ::testing::Test {
     rt.RunFrames(1);
     GameManager* gm = GameManager::Instance.get();
     ASSERT_NE(gm, nullptr);
-    int started = 0;
-    gm->OnGameStart->Handler.Subscribe([&] { ++started; });
+    started = 0;  // a member: the event outlives this call
+    gm->OnGameStart->Handler.Subscribe([this] { ++started; });
     rt.RunUntil([&] { return started > 0; }, 8.f);
     if (!started) gm->OnGameStart->Invoke();
     // The player walks forward, then keeps walking right (D stays held), so a frozen body shows.
@@ -107,6 +107,7 @@ class PauseTest : public ::testing::Test {
 
   ScopedPrefStore prefs;
   Vec2 padAt{0};
+  int started = 0;
 };
 
 // A match paused for five seconds of real time, with every control worked meanwhile, is where it

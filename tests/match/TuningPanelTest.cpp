@@ -44,8 +44,8 @@ class TuningPanelMatchTest : public ::testing::Test {
     rt.RunFrames(1);
     GameManager* gm = GameManager::Instance.get();
     ASSERT_NE(gm, nullptr);
-    int started = 0;
-    gm->OnGameStart->Handler.Subscribe([&] { ++started; });
+    started = 0;  // a member: the event outlives this call
+    gm->OnGameStart->Handler.Subscribe([this] { ++started; });
     rt.RunUntil([&] { return started > 0; }, 8.f);
     if (!started) gm->OnGameStart->Invoke();
     rt.RunFrames(2);
@@ -60,6 +60,7 @@ class TuningPanelMatchTest : public ::testing::Test {
 
   ScopedPrefStore prefs;
   Runtime rt;
+  int started = 0;
   PowerUps stats;
   MechanicsAdjuster* panel = nullptr;
   PlayerController* player = nullptr;
