@@ -33,8 +33,10 @@ void SoundManager::ButtonClickSound() { PlaySound(buttonClickSound, transform().
 void SoundManager::Play(const SoundMetaData& soundData, engine::Vec3 position, bool useMusicSwitch) {
   bool on = On(useMusicSwitch ? music : sfx);
   if (!on) return;
-  for (auto& ref : AudioSourcRaw) {
-    AudioSource* s = ref.get();
+  // Source 0 is the music's alone, also while music is off: an effect parked there would stop
+  // music switched on later when its release comes due.
+  for (size_t i = 1; i < AudioSourcRaw.size(); ++i) {
+    AudioSource* s = AudioSourcRaw[i].get();
     if (!s || s->gameObject().activeSelf()) continue;
     ConfigureAudioSource(*s, soundData, position);
     if (soundData.loop) return;  // busy until StopSingleSound frees it
@@ -116,6 +118,31 @@ void SoundManager::StopSingleSound(const SoundMetaData& soundData) {
       s->clip = nullptr;
       s->gameObject().SetActive(false);
     }
+}
+
+void SoundManager::PauseEffects() {
+  for (size_t i = 1; i < AudioSourcRaw.size(); ++i)
+    if (auto* s = AudioSourcRaw[i].get(); s && s->isPlaying() && !s->isPaused()) {
+      s->Pause();
+      pausedEffects_.emplace_back(s);
+    }
+}
+
+void SoundManager::ResumeEffects() {
+  for (auto& ref : pausedEffects_)
+    if (auto* s = ref.get()) s->UnPause();
+  pausedEffects_.clear();
+}
+
+void SoundManager::DropPausedEffects() {
+  for (auto& ref : pausedEffects_)
+    if (auto* s = ref.get(); s && s->isPaused()) {
+      s->Stop();
+      // A one-shot keeps its source until its release comes due, so that release cannot cut a
+      // sound that took the source meanwhile; a loop has no release and is freed here.
+      if (s->loop) s->gameObject().SetActive(false);
+    }
+  pausedEffects_.clear();
 }
 
 engine::GameObject* SoundManager::Create(engine::Runtime& rt) {

@@ -1,9 +1,10 @@
 #pragma once
-// The one place that plays audio: a fixed pool of 15 sources, source 0 the music channel. A
-// source is busy while its object is active; playing activates it, a timed release or
+// The one place that plays audio: a fixed pool of 15 sources, source 0 the music channel and
+// the other 14 for effects. A source is busy while its object is active; playing activates it, a timed release or
 // StopSingleSound deactivates it. Two persisted switches gate music and effects.
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "audio/SoundMetaData.h"
 #include "architecture/db/DBBool.h"
@@ -42,11 +43,18 @@ class SoundManager : public engine::Component {
   void MusicVolumeAdjust(float volume);
   void StopSound();
   void StopSingleSound(const SoundMetaData& soundData);
+  // A paused match holds its effects where they are (the music plays on); sounds started while
+  // paused, such as the menu's clicks, play normally. Resume takes the held ones on; Drop ends
+  // them for good, for a match that is left while paused.
+  void PauseEffects();
+  void ResumeEffects();
+  void DropPausedEffects();
 
   // The scene object with its pool, switches and authored sounds, as the first scene holds it.
   static engine::GameObject* Create(engine::Runtime& rt);
 
  private:
+  std::vector<engine::Ref<engine::audio::AudioSource>> pausedEffects_;
   void Play(const SoundMetaData& soundData, engine::Vec3 position, bool useMusicSwitch);
   void ConfigureAudioSource(engine::audio::AudioSource& source, const SoundMetaData& data, engine::Vec3 position);
   void ResetAudioSource(engine::audio::AudioSource& audioSource);

@@ -22,7 +22,7 @@ void ShootingGun::ShootBullet(Transform* target) {
 }
 
 Routine ShootingGun::DispatchAfter(Ref<GameObject> target) {
-  co_await WaitForSecondsRealtime{1.f};
+  co_await WaitForSecondsUnpaused{1.f};
   if (GameObject* t = target.get()) DispatchBullet(&t->transform());
 }
 

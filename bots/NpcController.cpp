@@ -338,7 +338,7 @@ void NpcController::OnTriggerStay(Collider& other) {
 
 Routine NpcController::ChaseCountdown() {
   isChased = true;
-  co_await WaitForSecondsRealtime{chaseCountdown};
+  co_await WaitForSecondsUnpaused{chaseCountdown};
   chaseRoutine = {};
   if (isChased && !isFrozen) {
     isChased = false;

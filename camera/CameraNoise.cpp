@@ -15,17 +15,22 @@ float Wave(float t, float seed) {
 }  // namespace
 
 void CameraNoise::Start() {
-  restPosition_ = transform().localPosition();
-  restRotation_ = transform().localRotation();
+  basePosition_ = writtenPosition_ = transform().localPosition();
+  baseRotation_ = writtenRotation_ = transform().localRotation();
 }
 
 void CameraNoise::LateUpdate() {
+  Transform& t = transform();
+  if (t.localPosition() != writtenPosition_) basePosition_ = t.localPosition();
+  if (t.localRotation() != writtenRotation_) baseRotation_ = t.localRotation();
   phase_ += Time::deltaTime() * frequencyGain;
   float g = amplitudeGain;
   Vec3 dp(Wave(phase_, 0.f) * positionAmplitude.x, Wave(phase_, 1.3f) * positionAmplitude.y,
           Wave(phase_, 2.9f) * positionAmplitude.z);
   Vec3 dr(Wave(phase_, 4.1f) * rotationAmplitude.x, Wave(phase_, 5.7f) * rotationAmplitude.y,
           Wave(phase_, 6.2f) * rotationAmplitude.z);
-  transform().SetLocalPosition(restPosition_ + dp * g);
-  transform().SetLocalRotation(restRotation_ * math::Euler(dr * g));
+  t.SetLocalPosition(basePosition_ + dp * g);
+  t.SetLocalRotation(baseRotation_ * math::Euler(dr * g));
+  writtenPosition_ = t.localPosition();
+  writtenRotation_ = t.localRotation();
 }

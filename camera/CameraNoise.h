@@ -3,7 +3,8 @@
 #include "engine/core/Math.h"
 
 // The noise stage of a virtual camera: a smooth wobble of its object's local pose whose size is
-// amplitudeGain (0: still).
+// amplitudeGain (0: still). The wobble rides on whatever pose the object has, so a shake or a
+// move made by someone else in the same frame adds up with it instead of being overwritten.
 class CameraNoise : public engine::Component {
  public:
   float amplitudeGain = 0;
@@ -15,7 +16,9 @@ class CameraNoise : public engine::Component {
   void LateUpdate() override;
 
  private:
-  engine::Vec3 restPosition_{0};
-  engine::Quat restRotation_{1, 0, 0, 0};
+  // The pose without the wobble, and the pose as this stage last left it: when the object still
+  // holds the latter nobody else moved it, and the base stays; otherwise the new pose is the base.
+  engine::Vec3 basePosition_{0}, writtenPosition_{0};
+  engine::Quat baseRotation_{1, 0, 0, 0}, writtenRotation_{1, 0, 0, 0};
   float phase_ = 0;
 };

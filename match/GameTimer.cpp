@@ -18,7 +18,7 @@ void GameTimer::StopGameTimer() { setTimer = false; }
 engine::Routine GameTimer::Tick() {
   while (setTimer) {
     if (auto* t = timerText.get()) t->text = Format(secondsElapsed);
-    co_await engine::WaitForSecondsRealtime{1.f};
+    co_await engine::WaitForSecondsUnpaused{1.f};
     if (!setTimer) break;
     ++secondsElapsed;
   }

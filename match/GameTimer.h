@@ -9,7 +9,8 @@ namespace engine::ui {
 class Text;
 }
 
-// The elapsed match time, counted up in whole seconds of real time and shown as "mm:ss".
+// The elapsed match time, counted up in whole seconds of real time and shown as "mm:ss". Slow
+// motion does not stretch it; a paused match does not count.
 class GameTimer : public engine::Component {
  public:
   engine::Ref<engine::ui::Text> timerText;

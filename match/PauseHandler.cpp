@@ -10,9 +10,39 @@
 
 std::string PauseHandler::ApplicationVersion() { return BLASTARA_VERSION; }
 
+const std::vector<std::string>& PauseHandler::InputsWhilePaused() {
+  static const std::vector<std::string> names{"Pause", "Submit"};
+  return names;
+}
+
 void PauseHandler::OnEnable() {
   openedFrame_ = engine::Time::frameCount();
   if (auto* t = buildVersion.get()) t->text = "v" + ApplicationVersion();
+  FreezeMatch();
+}
+
+// Also when the popup goes with its scene (the way to the main menu): nothing stays frozen.
+void PauseHandler::OnDisable() { ThawMatch(); }
+
+void PauseHandler::FreezeMatch() {
+  if (frozen_) return;
+  frozen_ = true;
+  timeScaleBefore_ = engine::Time::timeScale();
+  engine::Time::SetTimeScale(0);
+  auto& in = engine::Input::Get();
+  in.BlockActions(this, InputsWhilePaused());
+  // A finger resting on the stick or the look pad lets go: the popup has the screen now, and
+  // the hand starts afresh after Resume.
+  in.CancelAllPointers();
+  if (auto* sound = SoundManager::Instance) sound->PauseEffects();
+}
+
+void PauseHandler::ThawMatch() {
+  if (!frozen_) return;
+  frozen_ = false;
+  engine::Time::SetTimeScale(timeScaleBefore_);
+  engine::Input::Get().UnblockActions(this);
+  if (auto* sound = SoundManager::Instance) sound->ResumeEffects();
 }
 
 void PauseHandler::Update() {
@@ -33,6 +63,9 @@ void PauseHandler::ShowConfirmPopUp() {
 }
 
 void PauseHandler::MainMenu() {
-  if (auto* sound = SoundManager::Instance) sound->ButtonClickSound();
+  if (auto* sound = SoundManager::Instance) {
+    sound->ButtonClickSound();
+    sound->DropPausedEffects();  // they belong to the match being left
+  }
   runtime().scenes().LoadScene("MainMenu");
 }

@@ -5,6 +5,10 @@
 #include "bombs/CannonInterface.h"
 #include "bots/BotHandler.h"
 #include "bots/FieldOfView.h"
+#include "bots/FieldView.h"
+#include "camera/BaseCameraState.h"
+#include "camera/SmoothCamera.h"
+#include "combatants/PlayerController.h"
 #include "combatants/ThirdPersonController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -19,7 +23,8 @@ using namespace engine;
 
 namespace {
 std::string F1(float v) { return fmt::format("{:.1f}", v); }
-std::string Num(float v) { return fmt::format("{}", v); }
+// Six significant digits: a step of 0.1 on a float shows as 5.1, not 5.1000004.
+std::string Num(float v) { return fmt::format("{:g}", v); }
 }  // namespace
 
 // --- settings -------------------------------------------------------------------------------------
@@ -100,39 +105,65 @@ void MechanicsAdjuster::Start() {
     Log::Error("[MechanicsAdjuster] no settings asset; the panel stays empty");
     return;
   }
-  GameSettingsSO& s = *gameSettingsSo;
   boosterTimer = PrefKeys::Booster;
   coolDownTimer = PrefKeys::CoolDown;
+  // Nothing is applied here: the character's stats and the authored view rule until a tester
+  // steps a row.
+  ShowValues();
+}
+
+BaseCameraState* MechanicsAdjuster::CameraState() const {
+  auto* rig = cameraRig.get();
+  return rig ? rig->cameraState.get() : nullptr;
+}
+
+bool MechanicsAdjuster::HasLens() const {
+  if (auto* state = CameraState()) return !dynamic_cast<OrthoZoom*>(state);  // an orthographic view has no field of view
+  return virtualCamera != nullptr;
+}
+
+bool MechanicsAdjuster::HasShoulderOffset() const { return CameraState() || (getShoulderOffset && setShoulderOffset); }
+
+Vec3 MechanicsAdjuster::ShoulderOffset() const {
+  if (auto* state = CameraState()) return state->posOffset;
+  if (getShoulderOffset) return getShoulderOffset();
+  return gameSettingsSo ? Vec3(0, gameSettingsSo->cameraAdjustmentY, gameSettingsSo->cameraAdjustmentZ) : Vec3(0);
+}
+
+void MechanicsAdjuster::SetShoulderOffset(Vec3 o) {
+  if (auto* state = CameraState()) state->posOffset = o;
+  else if (setShoulderOffset) setShoulderOffset(o);
+}
+
+float MechanicsAdjuster::FieldOfView() const {
+  if (auto* state = CameraState(); state && HasLens()) return state->changeFOV ? state->targetFOV : state->deafultFOV;
+  if (virtualCamera) return virtualCamera->fieldOfView;
+  return gameSettingsSo ? gameSettingsSo->cameraFOV : 0.f;
+}
+
+// The texts follow the live values, so the panel never shows a number the game is not using.
+void MechanicsAdjuster::ShowValues() {
+  if (!gameSettingsSo) return;
+  const GameSettingsSO& s = *gameSettingsSo;
+  Vec3 o = ShoulderOffset();
+  cameraAngleY = F1(o.y);
+  cameraAngleZ = F1(o.z);
+  fieldOfViewGUI = F1(FieldOfView());
+  RangeProjectiletext = Num(cannonShooter ? cannonShooter->localPosition().z : s.projectilePos);
+  auto* sc = scaryChild.get();
+  scaryChildScaleText = Num(sc ? sc->transform().localScale().x : s.scaryChildScale);
+  playerSpeedText = Num(thirdPersonController ? thirdPersonController->SprintSpeed : s.playerSpeed);
+  int statueSpeed = s.enemySpeed;
+  for (auto& e : EnemyHandler)
+    if (auto* h = e.get()) {
+      statueSpeed = h->enemySpeed;
+      break;
+    }
+  enemySpeedText = std::to_string(statueSpeed);
+  auto* bots = botHandler.get();
+  botSpeedText = Num(bots && bots->BotCount() > 0 ? bots->GetBotSpeed() : s.botSpeed);
   boosterSpeedText = std::to_string(boosterTimer);
   coolDownTimerText = std::to_string(coolDownTimer);
-
-  if (setShoulderOffset && getShoulderOffset) {
-    Vec3 o = getShoulderOffset();
-    setShoulderOffset({o.x, s.cameraAdjustmentY, s.cameraAdjustmentZ});
-  }
-  cameraAngleY = F1(s.cameraAdjustmentY);
-  cameraAngleZ = F1(s.cameraAdjustmentZ);
-  if (cannonShooter) {
-    Vec3 p = cannonShooter->localPosition();
-    cannonShooter->SetLocalPosition({p.x, p.y, s.projectilePos});
-  }
-  if (cannonInterface) cannonInterface->initialFireAngle = s.projectileAngle;
-  RangeProjectiletext = Num(s.projectilePos);
-  if (auto* sc = scaryChild.get()) sc->transform().SetLocalScale(Vec3(s.scaryChildScale));
-  scaryChildScaleText = Num(s.scaryChildScale);
-  if (thirdPersonController) thirdPersonController->MoveSpeed = thirdPersonController->SprintSpeed = s.playerSpeed;
-  playerSpeedText = Num(thirdPersonController ? thirdPersonController->SprintSpeed : s.playerSpeed);
-  for (auto& g : lineGard)
-    if (auto* go = g.get()) go->SetActive(s.lineGuardToggle);
-  if (auto* gm = GameManager::Instance.get()) gm->fireDisableAfterHit = s.playerArmedAfterHit;
-  if (virtualCamera) virtualCamera->fieldOfView = s.cameraFOV;
-  fieldOfViewGUI = F1(s.cameraFOV);
-  for (auto& e : EnemyHandler)
-    if (auto* h = e.get()) h->enemySpeed = s.enemySpeed;
-  enemySpeedText = std::to_string(s.enemySpeed);
-  obstaclesToggle = s.obstacles;
-  if (auto* o = obstacles.get()) o->SetActive(s.obstacles);
-  Invoke("SetDefaultBotSpeed", 0.1f);
 }
 
 void MechanicsAdjuster::SetDefaultBotSpeed() {
@@ -144,27 +175,31 @@ void MechanicsAdjuster::SetDefaultBotSpeed() {
 
 void MechanicsAdjuster::AdjustCameraAngleY(bool status) {
   if (!gameSettingsSo) return;
-  Vec3 o = getShoulderOffset ? getShoulderOffset() : Vec3(0, gameSettingsSo->cameraAdjustmentY, gameSettingsSo->cameraAdjustmentZ);
+  Vec3 o = ShoulderOffset();
   o.y = PreferenceHandler::CameraAdjustmentY.Clamp(o.y + (status ? 0.1f : -0.1f));
-  if (setShoulderOffset) setShoulderOffset(o);
+  SetShoulderOffset(o);
   gameSettingsSo->SetCameraAdjustmentY(o.y);
   cameraAngleY = F1(o.y);
 }
 
 void MechanicsAdjuster::AdjustCameraAngleZ(bool status) {
   if (!gameSettingsSo) return;
-  Vec3 o = getShoulderOffset ? getShoulderOffset() : Vec3(0, gameSettingsSo->cameraAdjustmentY, gameSettingsSo->cameraAdjustmentZ);
+  Vec3 o = ShoulderOffset();
   o.z = PreferenceHandler::CameraAdjustmentZ.Clamp(o.z + (status ? 0.1f : -0.1f));
-  if (setShoulderOffset) setShoulderOffset(o);
+  SetShoulderOffset(o);
   gameSettingsSo->SetCameraAdjustmentZ(o.z);
   cameraAngleZ = F1(o.z);
 }
 
 void MechanicsAdjuster::AdjustFOV(bool status) {
   if (!gameSettingsSo) return;
-  float now = virtualCamera ? virtualCamera->fieldOfView : gameSettingsSo->cameraFOV;
-  float fov = PreferenceHandler::CameraFOV.Clamp(now + (status ? 1.f : -1.f));
-  if (virtualCamera) virtualCamera->fieldOfView = fov;
+  float fov = PreferenceHandler::CameraFOV.Clamp(FieldOfView() + (status ? 1.f : -1.f));
+  if (auto* state = CameraState(); state && HasLens()) {
+    // The rig blends the lens toward its state's field of view every tick.
+    (state->changeFOV ? state->targetFOV : state->deafultFOV) = fov;
+  } else if (virtualCamera) {
+    virtualCamera->fieldOfView = fov;
+  }
   gameSettingsSo->SetCameraFOV(fov);
   fieldOfViewGUI = F1(fov);
 }
@@ -218,9 +253,10 @@ void MechanicsAdjuster::SetEnemySpeed(bool status) {
 
 void MechanicsAdjuster::SetBotSpeed(bool status) {
   if (!gameSettingsSo) return;
-  float next = PreferenceHandler::BotSpeed.Clamp(gameSettingsSo->botSpeed + (status ? 0.5f : -0.5f));
   auto* bots = botHandler.get();
-  if (bots && bots->BotCount() > 0) {
+  const bool live = bots && bots->BotCount() > 0;
+  float next = PreferenceHandler::BotSpeed.Clamp((live ? bots->GetBotSpeed() : gameSettingsSo->botSpeed) + (status ? 0.5f : -0.5f));
+  if (live) {
     bots->SetBotSpeed(next);
     next = bots->GetBotSpeed();
   }
@@ -238,6 +274,8 @@ void MechanicsAdjuster::PlayerSpeed(bool status) {
     thirdPersonController->SprintSpeed = range.Clamp(thirdPersonController->SprintSpeed + d);
     sprint = thirdPersonController->SprintSpeed;
   }
+  // The walking speed moves with it, so the end of a sprint comes back to the tuned speed.
+  if (auto* p = playerController.get()) p->defaultSpeed = range.Clamp(p->defaultSpeed + d);
   gameSettingsSo->SetPlayerSpeed(sprint);
   playerSpeedText = Num(sprint);
 }
@@ -278,6 +316,23 @@ void MechanicsAdjuster::ScaryChildToggle() {
 
 void MechanicsAdjuster::EnableDisableTestMode() { testModeOn = !testModeOn; }
 
+std::vector<MechanicsAdjuster::Row> MechanicsAdjuster::Rows() {
+  bool statues = false;
+  for (auto& e : EnemyHandler) statues = statues || e.get();
+  auto* bots = botHandler.get();
+  return {
+      {"Camera Y", &cameraAngleY, HasShoulderOffset(), [this](bool s) { AdjustCameraAngleY(s); }},
+      {"Camera Z", &cameraAngleZ, HasShoulderOffset(), [this](bool s) { AdjustCameraAngleZ(s); }},
+      {"Field of view", &fieldOfViewGUI, HasLens(), [this](bool s) { AdjustFOV(s); }},
+      {"Throw range", &RangeProjectiletext, cannonShooter && cannonInterface,
+       [this](bool s) { AdjustrangeAndAngleOfProjectile(s); }},
+      {"Scary child", &scaryChildScaleText, bool(scaryChild.get()), [this](bool s) { AdjustScaleOfScaryChild(s); }},
+      {"Statue speed", &enemySpeedText, statues, [this](bool s) { SetEnemySpeed(s); }},
+      {"Bot speed", &botSpeedText, bots != nullptr, [this](bool s) { SetBotSpeed(s); }},
+      {"Player speed", &playerSpeedText, thirdPersonController != nullptr, [this](bool s) { PlayerSpeed(s); }},
+  };
+}
+
 void MechanicsAdjuster::Draw() {
   ImGui::SetNextWindowPos(ImVec2(12, 120), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowBgAlpha(0.85f);
@@ -294,21 +349,19 @@ void MechanicsAdjuster::Draw() {
     ImGui::Text("%s: %s", label, value.c_str());
     ImGui::PopID();
   };
-  row("Camera Y", cameraAngleY, [this](bool s) { AdjustCameraAngleY(s); });
-  row("Camera Z", cameraAngleZ, [this](bool s) { AdjustCameraAngleZ(s); });
-  row("Field of view", fieldOfViewGUI, [this](bool s) { AdjustFOV(s); });
-  row("Throw range", RangeProjectiletext, [this](bool s) { AdjustrangeAndAngleOfProjectile(s); });
-  row("Scary child", scaryChildScaleText, [this](bool s) { AdjustScaleOfScaryChild(s); });
-  row("Statue speed", enemySpeedText, [this](bool s) { SetEnemySpeed(s); });
-  row("Bot speed", botSpeedText, [this](bool s) { SetBotSpeed(s); });
-  row("Player speed", playerSpeedText, [this](bool s) { PlayerSpeed(s); });
-  row("Booster", boosterSpeedText, [this](bool s) { BoosterTimer(s); });
-  row("Cool down", coolDownTimerText, [this](bool s) { CoolDownTimer(s); });
-  if (ImGui::Checkbox("Player armed after hit", &playerArmed)) DisableEnableFire();
-  if (ImGui::Checkbox("Obstacles", &obstaclesToggle)) SetObstacleToggle();
-  bool guard = gameSettingsSo && gameSettingsSo->lineGuardToggle;
-  if (ImGui::Checkbox("Line guard", &guard)) ScaryChildToggle();
-  if (ImGui::Button(testModeOn ? "Test mode: on" : "Test mode: off")) EnableDisableTestMode();
+  ShowValues();
+  // Only rows that change something in this match; the booster and cool-down seconds, the
+  // armed-after-hit switch and test mode are read by nothing here, so they are left out.
+  for (const Row& r : Rows())
+    if (r.connected) row(r.label, *r.value, r.step);
+  if (auto* o = obstacles.get(); o) {
+    if (ImGui::Checkbox("Obstacles", &obstaclesToggle)) SetObstacleToggle();
+  }
+  if (!lineGard.empty()) {
+    bool guard = false;
+    if (auto* g = lineGard.front().get()) guard = g->activeSelf();
+    if (ImGui::Checkbox("Line guard", &guard)) ScaryChildToggle();
+  }
   ImGui::End();
 }
 
@@ -361,8 +414,14 @@ MechanicsAdjuster* AddTuningPanel(Runtime& rt, BotHandler* bots) {
     panel->EnemyHandler.push_back(e);
     panel->lineGard.push_back(&e->gameObject());
   }
-  if (GameObject* cam = rt.FindWithTag("MainCamera")) panel->virtualCamera = cam->GetComponent<Camera>();
+  // The follow rig, not whichever camera is live now: the arena overview hands over to it at the
+  // start and is switched off.
+  if (auto* rig = rt.FindObjectOfType<SmoothCamera>(true)) panel->cameraRig = rig;
+  else if (GameObject* cam = rt.FindWithTag("MainCamera")) panel->virtualCamera = cam->GetComponent<Camera>();
   panel->thirdPersonController = rt.FindObjectOfType<ThirdPersonController>(true);
+  panel->playerController = rt.FindObjectOfType<PlayerController>(true);
+  if (auto* aim = rt.FindObjectOfType<CannonInterface>(true)) panel->cannonInterface = aim;
+  if (auto* view = rt.FindObjectOfType<PlayerFieldOfView>(true)) panel->cannonShooter = view->defaultTargetAnchor;
   go->AddComponent<InputManager>();
   go->AddComponent<TestSettings>();
   return panel;

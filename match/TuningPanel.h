@@ -16,9 +16,12 @@
 namespace engine {
 class Camera;
 }
+class BaseCameraState;
 class BotHandler;
 class EnemyHandler;
 class CannonInterfaceBase;
+class PlayerController;
+class SmoothCamera;
 class ThirdPersonController;
 
 // The tuned values, each loaded from and saved to its preference.
@@ -58,13 +61,17 @@ class GameSettingsSO : public engine::DataAsset {
   void SetObstacleToggle(bool v);
 };
 
-// The panel. Scene references may be missing (a match without a player yet): their rows then
-// change only the saved value.
+// The panel. A row changes what it names, live, only when a tester steps it; until then the
+// scene keeps its own values (the character's stats, the camera's authored view) and the panel
+// shows them. Each step is saved. A row whose scene object is missing is not shown.
 class MechanicsAdjuster : public engine::Component {
  public:
   std::shared_ptr<GameSettingsSO> gameSettingsSo;
-  engine::Transform* cannonShooter = nullptr;
+  engine::Transform* cannonShooter = nullptr;  // its local z is where a throw goes with nobody in range
   CannonInterfaceBase* cannonInterface = nullptr;
+  // The match camera: its rig's active state holds the view's offsets and field of view. Without
+  // a rig, virtualCamera's lens is tuned directly.
+  engine::Ref<SmoothCamera> cameraRig;
   engine::Camera* virtualCamera = nullptr;
   // The follow camera's shoulder offset (the camera rig binds these).
   std::function<engine::Vec3()> getShoulderOffset;
@@ -73,6 +80,8 @@ class MechanicsAdjuster : public engine::Component {
   engine::Ref<::BotHandler> botHandler;
   engine::Ref<engine::GameObject> scaryChild;
   ThirdPersonController* thirdPersonController = nullptr;
+  // The player whose walking speed a sprint returns to.
+  engine::Ref<PlayerController> playerController;
   std::vector<engine::Ref<engine::GameObject>> lineGard;  // the statues
   engine::Ref<engine::GameObject> obstacles;
   bool playerArmed = false;      // the "player armed" switch
@@ -109,7 +118,24 @@ class MechanicsAdjuster : public engine::Component {
   // Builds the panel's window (inside an ImGui frame).
   void Draw();
 
+  // The stepped rows as the panel lists them; a row that is not connected to anything in this
+  // match is not shown.
+  struct Row {
+    const char* label;
+    const std::string* value;
+    bool connected;
+    std::function<void(bool)> step;
+  };
+  std::vector<Row> Rows();
+
  private:
+  BaseCameraState* CameraState() const;
+  bool HasLens() const;
+  bool HasShoulderOffset() const;
+  engine::Vec3 ShoulderOffset() const;
+  void SetShoulderOffset(engine::Vec3 o);
+  float FieldOfView() const;
+  void ShowValues();
   int drawer_ = -1;
 };
 

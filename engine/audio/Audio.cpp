@@ -117,7 +117,20 @@ void AudioSource::PlayOneShot(const ClipPtr& c, float volumeScale) {
 void AudioSource::Stop() {
   if (auto* sys = AudioSystem::Current()) sys->Halt(*this);
   playing_ = false;
+  paused_ = false;
   elapsed_ = 0;
+}
+
+void AudioSource::Pause() {
+  if (!playing_ || paused_) return;
+  if (auto* sys = AudioSystem::Current()) sys->SetPaused(*this, true);
+  paused_ = true;
+}
+
+void AudioSource::UnPause() {
+  if (!paused_) return;
+  if (auto* sys = AudioSystem::Current()) sys->SetPaused(*this, false);
+  paused_ = false;
 }
 
 AudioSource::~AudioSource() {
@@ -171,6 +184,7 @@ void AudioSystem::Start(AudioSource& s) {
   s.pitch = std::clamp(s.pitch, 0.1f, 3.f);
   s.playingClip_ = s.clip;
   s.playing_ = true;
+  s.paused_ = false;
   s.elapsed_ = 0;
   s.playLength_ = s.clip->length() / s.pitch;
   if (std::find(playing_.begin(), playing_.end(), &s) == playing_.end()) playing_.push_back(&s);
@@ -200,6 +214,14 @@ void AudioSystem::Halt(AudioSource& s) {
   }
   s.channel_ = -1;
   s.playing_ = false;
+  s.paused_ = false;
+}
+
+void AudioSystem::SetPaused(AudioSource& s, bool paused) {
+  if (!mixerOpen_ || s.channel_ < 0 || size_t(s.channel_) >= channelOwner_.size() || channelOwner_[size_t(s.channel_)] != &s)
+    return;
+  if (paused) Mix_Pause(s.channel_);
+  else Mix_Resume(s.channel_);
 }
 
 void AudioSystem::Forget(AudioSource& s) {
@@ -247,7 +269,7 @@ void AudioSystem::LateFrame() {
 void AudioSystem::Advance(float realDt) {
   auto list = playing_;
   for (auto* s : list) {
-    if (!s->playing_) continue;
+    if (!s->playing_ || s->paused_) continue;
     s->elapsed_ += realDt;
     if (!s->loop && s->elapsed_ >= s->playLength_) {
       Halt(*s);

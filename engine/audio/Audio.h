@@ -39,6 +39,10 @@ class AudioSource : public Component {
   void Play();
   void PlayOneShot(const ClipPtr& c, float volumeScale = 1);  // plays c on this source
   void Stop();
+  // Holds the sound where it is (it stays playing and keeps its channel) until UnPause.
+  void Pause();
+  void UnPause();
+  bool isPaused() const { return paused_; }
   bool isPlaying() const { return playing_; }
   float time() const { return elapsed_; }  // seconds into the clip (pitch applied)
   int channel() const { return channel_; }  // -1 when the mixer gave none
@@ -54,6 +58,7 @@ class AudioSource : public Component {
  private:
   friend class AudioSystem;
   bool playing_ = false;
+  bool paused_ = false;
   float elapsed_ = 0;
   float playLength_ = 0;
   int channel_ = -1;
@@ -91,6 +96,7 @@ class AudioSystem : public System {
   // Internal, for AudioSource.
   void Start(AudioSource& s);
   void Halt(AudioSource& s);
+  void SetPaused(AudioSource& s, bool paused);
   void Forget(AudioSource& s);
 
  private:

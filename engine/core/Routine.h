@@ -102,6 +102,15 @@ struct WaitForSecondsRealtime {
   void await_resume() const noexcept {}
 };
 
+// Real seconds that do not count while the game is paused (time scale 0); slow motion does not
+// stretch them.
+struct WaitForSecondsUnpaused {
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) const;
+  void await_resume() const noexcept {}
+};
+
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) const;

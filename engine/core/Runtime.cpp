@@ -480,6 +480,7 @@ void Runtime::Step(float dtIn) {
   time_.unscaledDeltaTime = dt;
   time_.unscaledTime += dt;
   time_.realtimeSinceStartup += dt;
+  if (time_.timeScale > 0) time_.unpausedTime += dt;
   time_.deltaTime = dt * time_.timeScale;
   time_.time += time_.deltaTime;
 
@@ -537,6 +538,7 @@ float Time::deltaTime() { return state().deltaTime; }
 float Time::unscaledTime() { return float(state().unscaledTime); }
 float Time::unscaledDeltaTime() { return state().unscaledDeltaTime; }
 float Time::realtimeSinceStartup() { return float(state().realtimeSinceStartup); }
+float Time::unpausedTime() { return float(state().unpausedTime); }
 float Time::fixedDeltaTime() { return state().fixedDeltaTime; }
 float Time::timeScale() { return state().timeScale; }
 void Time::SetTimeScale(float s) { state().timeScale = std::max(0.f, s); }

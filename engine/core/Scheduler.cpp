@@ -34,6 +34,14 @@ void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<> h) const {
   e.wakeFrame = Runtime::Current().time().frameCount + 1;
 }
 
+void WaitForSecondsUnpaused::await_suspend(std::coroutine_handle<> h) const {
+  auto& e = current("WaitForSecondsUnpaused");
+  e.leaf = h;
+  e.wait = Scheduler::Wait::UnpausedTime;
+  e.wakeTime = Runtime::Current().time().unpausedTime + seconds;
+  e.wakeFrame = Runtime::Current().time().frameCount + 1;
+}
+
 void NextFrame::await_suspend(std::coroutine_handle<> h) const {
   auto& e = current("NextFrame");
   e.leaf = h;
@@ -155,6 +163,7 @@ void Scheduler::TickRoutines() {
       case Wait::Frame: ready = t.frameCount >= e.wakeFrame; break;
       case Wait::GameTime: ready = t.frameCount >= e.wakeFrame && t.time >= e.wakeTime - 1e-9; break;
       case Wait::RealTime: ready = t.frameCount >= e.wakeFrame && t.realtimeSinceStartup >= e.wakeTime - 1e-9; break;
+      case Wait::UnpausedTime: ready = t.frameCount >= e.wakeFrame && t.unpausedTime >= e.wakeTime - 1e-9; break;
       case Wait::Predicate:
       case Wait::PredicateNot:
         if (t.frameCount >= e.wakeFrame) {

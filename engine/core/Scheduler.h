@@ -15,7 +15,7 @@ class Runtime;
 // Runs timed routines and delayed calls by name. Owned by the runtime.
 class Scheduler {
  public:
-  enum class Wait : uint8_t { None, GameTime, RealTime, Frame, Predicate, PredicateNot, Fixed };
+  enum class Wait : uint8_t { None, GameTime, RealTime, UnpausedTime, Frame, Predicate, PredicateNot, Fixed };
 
   struct Entry {
     uint64_t id = 0;

@@ -7,6 +7,9 @@ struct TimeState {
   double time = 0;                  // scaled game time since start
   double unscaledTime = 0;
   double realtimeSinceStartup = 0;  // headless: advances with the fixed delta, never the wall clock
+  // Real time that stands still while the time scale is 0: for game rules that must ignore slow
+  // motion but stop while the game is paused.
+  double unpausedTime = 0;
   double fixedTime = 0;
   float deltaTime = 0;
   float unscaledDeltaTime = 0;
@@ -24,6 +27,7 @@ struct Time {
   static float unscaledTime();
   static float unscaledDeltaTime();
   static float realtimeSinceStartup();
+  static float unpausedTime();
   static float fixedDeltaTime();
   static float timeScale();
   static void SetTimeScale(float s);

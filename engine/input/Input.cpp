@@ -15,19 +15,38 @@ const Pointer* Input::FindPointer(int id) const {
   return nullptr;
 }
 
+bool Input::Passes(const std::string& name) const {
+  for (const auto& b : blockers_)
+    if (std::find(b.passing.begin(), b.passing.end(), name) == b.passing.end()) return false;
+  return true;
+}
+
+void Input::BlockActions(const void* owner, std::vector<std::string> passing) {
+  UnblockActions(owner);
+  blockers_.push_back({owner, std::move(passing)});
+}
+
+void Input::UnblockActions(const void* owner) {
+  std::erase_if(blockers_, [owner](const Blocker& b) { return b.owner == owner; });
+}
+
 float Input::GetAxis(const std::string& name) const {
+  if (!Passes(name)) return 0.f;
   auto it = axes_.find(name);
   return it == axes_.end() ? 0.f : it->second;
 }
 bool Input::GetButton(const std::string& name) const {
+  if (!Passes(name)) return false;
   auto it = buttons_.find(name);
   return it != buttons_.end() && it->second.held;
 }
 bool Input::GetButtonDown(const std::string& name) const {
+  if (!Passes(name)) return false;
   auto it = buttons_.find(name);
   return it != buttons_.end() && it->second.down;
 }
 bool Input::GetButtonUp(const std::string& name) const {
+  if (!Passes(name)) return false;
   auto it = buttons_.find(name);
   return it != buttons_.end() && it->second.up;
 }
@@ -92,6 +111,7 @@ void Input::SetButton(const std::string& name, bool held) { SetEdge(buttons_, na
 void Input::Reset() {
   pointers_.clear();
   captors_.clear();
+  blockers_.clear();
   axes_.clear();
   buttons_.clear();
   keys_.clear();

@@ -56,6 +56,13 @@ class Input {
   void SetPointerCapture(const void* owner, bool captured);
   bool pointersCaptured() const { return !captors_.empty(); }
 
+  // While an owner blocks them, the named axes read 0 and the named buttons read released,
+  // except the names that owner lets through (a pause menu's own keys). Pointers and the raw
+  // devices stay as they are, so the UI keeps working. Blocking again replaces the owner's list.
+  void BlockActions(const void* owner, std::vector<std::string> passing);
+  void UnblockActions(const void* owner);
+  bool actionsBlocked() const { return !blockers_.empty(); }
+
   // --- raw devices: the window backend (or a test) sets these; InputMap turns them into the
   // named axes and buttons. Keys are SDL scancode names ("W", "Left", "Space", "Left Shift");
   // mouse buttons are "Mouse Left", "Mouse Right", "Mouse Middle". Gamepad axes and buttons use
@@ -86,7 +93,13 @@ class Input {
   void CancelAllPointers();
 
  private:
+  bool Passes(const std::string& name) const;
   std::vector<const void*> captors_;
+  struct Blocker {
+    const void* owner;
+    std::vector<std::string> passing;
+  };
+  std::vector<Blocker> blockers_;
   std::vector<Pointer> pointers_;
   std::unordered_map<std::string, float> axes_;
   struct Btn {

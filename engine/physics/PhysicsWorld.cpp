@@ -926,7 +926,9 @@ struct PhysicsWorld::Impl {
     cc->grounded_ = flags & kCollisionBelow;
     cc->flags_ = flags;
     float dt = Time::deltaTime();
-    cc->velocity_ = dt > 0 ? (pos - start) / dt : Vec3(0);
+    // A move while the clock stands still (a paused game) tells nothing about the speed: the last
+    // one stays, so the body goes on as it was when time runs again.
+    if (dt > 0) cc->velocity_ = (pos - start) / dt;
     p->obj->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(pos)));
     if (p->obj->getBroadphaseHandle()) world.updateSingleAabb(p->obj.get());
     t.SetPosition(pos - p->desc.center);

@@ -83,7 +83,8 @@ Button* TextButton(Runtime& rt, const std::string& name, Transform* parent, cons
 // A new popup grows in from a little smaller, the way every panel of the game opens.
 void PopIn(Transform& t) {
   t.SetLocalScale(Vec3(0.8f, 0.8f, 1.f));
-  tween::DOScale(t, 1.f, 0.22f).SetEase(tween::Ease::OutBack);
+  // On real time: the pause popup opens over a match that stands still.
+  tween::DOScale(t, 1.f, 0.22f).SetEase(tween::Ease::OutBack).SetUpdate(true);
 }
 
 // --- countdown ---------------------------------------------------------------------------------

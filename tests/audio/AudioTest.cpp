@@ -127,3 +127,25 @@ TEST(AudioClips, EveryClipIsAudibleAndClean) {
   EXPECT_TRUE(f1 && f1->length() > 0);
   EXPECT_EQ(log.Count("no_such_clip"), 1u);
 }
+
+TEST_F(AudioFixture, APausedSourceHoldsItsPlaceAndItsChannelUntilUnpaused) {
+  const float dt = 1.f / 60.f;
+  auto* s = Source("explosion");
+  s->Play();
+  rt.RunFrames(10, dt);
+  const float at = s->time();
+  const int channel = s->channel();
+  s->Pause();
+  rt.RunFrames(int(s->clip->length() / dt) + 30, dt);  // longer than the whole clip
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_FLOAT_EQ(s->time(), at);
+  EXPECT_EQ(s->channel(), channel);
+  s->UnPause();
+  rt.RunFrames(5, dt);
+  EXPECT_NEAR(s->time(), at + 5 * dt, 1e-4f);
+  // Playing again starts afresh and unpaused.
+  s->Pause();
+  s->Play();
+  EXPECT_FALSE(s->isPaused());
+  EXPECT_FLOAT_EQ(s->time(), 0);
+}

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "audio/SoundManager.h"
@@ -66,18 +67,19 @@ TEST_F(SoundManagerTest, EachPlayPathTestsItsOwnSwitch) {
   }
 }
 
-TEST_F(SoundManagerTest, ASixteenthSoundIsDroppedAndNothingIsInterrupted) {
-  Switches(false, true);  // no music, so source 0 is free too
+TEST_F(SoundManagerTest, AFifteenthEffectIsDroppedAndNothingIsInterrupted) {
+  Switches(false, true);  // even with music off, source 0 is kept for it
   rt.RunFrames(1);
   auto boom = Sound("Explosion");
-  for (int i = 0; i < 15; ++i) sm->PlaySound(boom, {float(i), 0, 0});
-  EXPECT_EQ(Busy(), 15);
+  for (int i = 1; i < 15; ++i) sm->PlaySound(boom, {float(i), 0, 0});
+  EXPECT_EQ(Busy(), 14);
+  EXPECT_FALSE(Src(0).gameObject().activeSelf());
   rt.RunFrames(2);
   float before = Src(7).time();
   auto coin = Sound("CoinTick");
   sm->PlaySound(coin, {0, 0, 0});
   EXPECT_EQ(Playing(coin), 0);
-  EXPECT_EQ(Playing(boom), 15);
+  EXPECT_EQ(Playing(boom), 14);
   EXPECT_GE(Src(7).time(), before);
   EXPECT_EQ(Src(7).transform().position().x, 7);
 }
@@ -135,6 +137,25 @@ TEST_F(SoundManagerTest, StoppedMusicChannelStaysActiveSoEffectsNeverTakeIt) {
   sm->PlaySound(Sound("Pickup"), {0, 0, 0});
   EXPECT_EQ(Src(0).clip, nullptr);
   EXPECT_TRUE(Src(1).gameObject().activeSelf());
+}
+
+TEST_F(SoundManagerTest, MusicSwitchedOnLaterKeepsItsChannelWhileEffectsComeAndGo) {
+  Switches(false, true);
+  rt.RunFrames(1);
+  auto boom = Sound("Explosion");
+  auto win = Sound("Win");
+  sm->PlaySound(boom, {0, 0, 0});
+  sm->music->Value = true;
+  sm->PlaySound(win);  // a flat one-shot under the music switch is an effect too
+  EXPECT_FALSE(Src(0).gameObject().activeSelf());
+  sm->PlayMusic();
+  EXPECT_EQ(Src(0).clip, sm->defautBgSfx.audioClip);
+  // Every release of the effects comes due; the music plays on.
+  rt.RunFrames(int(std::max(boom.audioClip->length(), win.audioClip->length()) * 60) + 10);
+  EXPECT_EQ(Playing(boom) + Playing(win), 0);
+  EXPECT_TRUE(Src(0).gameObject().activeSelf());
+  EXPECT_TRUE(Src(0).isPlaying());
+  EXPECT_EQ(Src(0).clip, sm->defautBgSfx.audioClip);
 }
 
 TEST_F(SoundManagerTest, FinalPhaseFlagIsKeptWithMusicOffAndUsedByTheNextChoice) {

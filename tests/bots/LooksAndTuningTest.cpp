@@ -99,7 +99,8 @@ TEST_F(BotTest, AFreshInstallTunesToTheDefaultsAndStepsAreSaved) {
     panel->lineGard.push_back(&statue->gameObject());
   }
   rt.RunFrames(2);
-  EXPECT_TRUE(gm->fireDisableAfterHit);
+  // Starting, the panel only shows what the scene has; it applies nothing.
+  EXPECT_FALSE(gm->fireDisableAfterHit);
   EXPECT_EQ(panel->fieldOfViewGUI, "60.0");
   panel->AdjustFOV(true);
   panel->AdjustFOV(true);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "camera/BaseCameraState.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/storage/Prefs.h"
+#include "engine/tween/Tween.h"
 #include "preferences/PreferenceHandler.h"
 
 using namespace engine;
@@ -125,6 +127,41 @@ TEST(CameraShakeTest, AmplitudeFadesLinearlyToZero) {
   EXPECT_NEAR(noise->amplitudeGain, 0.f, 1e-4f);
   rt.RunFrames(5, 0.05f);
   EXPECT_NEAR(noise->amplitudeGain, 0.f, 1e-4f);
+}
+
+
+// A hit shakes the camera's local position with a tween while the noise stage wobbles the same
+// transform: both must show, and the camera comes back to rest (plus the wobble) afterwards.
+TEST(CameraNoiseTest, AShakeOnTheCameraAddsUpWithTheNoise) {
+  for (float gain : {0.f, 1.f}) {
+    Runtime::Options seeded;
+    seeded.seed = 7;
+    Runtime rt(seeded);
+    rt.AddSystem<tween::TweenSystem>();
+    auto* camGo = rt.CreateObject("cam");
+    const Vec3 rest(0, 0.5f, 0);
+    camGo->transform().SetLocalPosition(rest);
+    auto* noise = camGo->AddComponent<CameraNoise>();
+    noise->amplitudeGain = gain;
+    rt.RunFrames(3);
+    const float noiseReach = glm::length(noise->positionAmplitude) * gain;
+    Ref<GameObject> cam(camGo);
+    auto shake = tween::DOShakePosition(camGo->transform(), 1.f, 0.25f, 10, 90, false, true);
+    shake.OnComplete([cam, rest] {
+      if (auto* c = cam.get()) c->transform().SetLocalPosition(rest);
+    });
+    float furthest = 0;
+    for (int i = 0; i < 30; ++i) {
+      rt.RunFrames(1);
+      furthest = std::max(furthest, glm::length(camGo->transform().localPosition() - rest));
+    }
+    EXPECT_GT(furthest, noiseReach + 0.05f) << "gain " << gain << ": the shake never shows";
+    rt.RunFrames(60);
+    EXPECT_LE(glm::length(camGo->transform().localPosition() - rest), noiseReach + 1e-5f) << "gain " << gain;
+    if (gain == 0) {
+      EXPECT_EQ(camGo->transform().localPosition(), rest);
+    }
+  }
 }
 
 }  // namespace

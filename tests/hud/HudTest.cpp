@@ -266,7 +266,7 @@ TEST_F(HudTest, FireButtonFollowsTheBombInHandAndTheFireKeyPressesItOnlyWhenShow
   EXPECT_TRUE(fire->gameObject().activeSelf());
 }
 
-TEST_F(HudTest, PauseOpensOnceShowsTheVersionAndResumesWithoutTouchingTheClock) {
+TEST_F(HudTest, PauseOpensOnceShowsTheVersionStopsTheClockAndResumes) {
   Build(1);
   ASSERT_TRUE(Started());
   auto* gameplay = hud->GetComponentInChildren<GameplayHandler>();
@@ -278,15 +278,19 @@ TEST_F(HudTest, PauseOpensOnceShowsTheVersionAndResumesWithoutTouchingTheClock) 
   EXPECT_EQ(pause->transform().parent(), &ui->gamePlayCanvas->transform());
   EXPECT_TRUE(std::regex_match(pause->buildVersion->text, std::regex(R"(v\d+\.\d+\.\d+)"))) << pause->buildVersion->text;
   EXPECT_EQ(pause->buildVersion->text, "v" + PauseHandler::ApplicationVersion());
-  EXPECT_FLOAT_EQ(rt.time().timeScale, 1.f);
+  EXPECT_FLOAT_EQ(rt.time().timeScale, 0.f);
   const double before = rt.time().time;
   Frame();
-  EXPECT_GT(rt.time().time, before) << "the game clock keeps running";
   pause->ShowConfirmPopUp();
   EXPECT_TRUE(pause->confirmationPopup->activeSelf());
+  Frame();
+  EXPECT_EQ(rt.time().time, before) << "the game clock stands still, also while leaving is asked";
   pause->Resume();
   Frame();
   EXPECT_EQ(rt.FindObjectOfType<PauseHandler>(), nullptr);
+  EXPECT_FLOAT_EQ(rt.time().timeScale, 1.f);
+  Frame();
+  EXPECT_GT(rt.time().time, before);
 
   // Keyboard or gamepad: Pause opens it, Pause again closes it.
   Press("Pause");

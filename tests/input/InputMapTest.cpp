@@ -93,6 +93,33 @@ TEST_F(ShippedInputMap, MouseDragLooksOnlyWhileTheButtonIsHeld) {
   EXPECT_GT(in.GetAxis("LookY"), 0.f);  // dragging up looks up
 }
 
+// A pause menu blocks the named actions but its own keys; two blockers let through only what
+// both allow, and the raw keys stay readable for the interface.
+TEST_F(ShippedInputMap, BlockedActionsReadAtRestExceptTheNamesLetThrough) {
+  int menu = 0, dialog = 0;
+  in.SetKey("W", true);
+  in.SetKey("Left Shift", true);
+  in.SetKey("Escape", true);
+  in.SetKey("Return", true);
+  Frame();
+  in.BlockActions(&menu, {"Pause", "Submit"});
+  EXPECT_TRUE(in.actionsBlocked());
+  EXPECT_EQ(in.GetAxis("Vertical"), 0.f);
+  EXPECT_FALSE(in.GetButton("Sprint"));
+  EXPECT_FALSE(in.GetButtonDown("Sprint"));
+  EXPECT_TRUE(in.GetButtonDown("Pause"));
+  EXPECT_TRUE(in.GetButton("Submit"));
+  EXPECT_TRUE(in.GetKey("W"));
+  in.BlockActions(&dialog, {"Submit"});
+  EXPECT_FALSE(in.GetButton("Pause"));
+  EXPECT_TRUE(in.GetButton("Submit"));
+  in.UnblockActions(&menu);
+  in.UnblockActions(&dialog);
+  EXPECT_FALSE(in.actionsBlocked());
+  EXPECT_EQ(in.GetAxis("Vertical"), 1.f);
+  EXPECT_TRUE(in.GetButton("Sprint"));
+}
+
 TEST(InputMapErrors, BadTablesNameTheEntryAndLeaveTheFileAlone) {
   struct Case {
     const char* json;
