@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -14,7 +15,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Runtime.h"
+#include "engine/imgui/ImGuiLayer.h"
 #include "engine/input/InputMap.h"
+#include "engine/storage/Prefs.h"
 #include "engine/window/Platform.h"
 #include "scenes/PlatformSystems.h"
 #include "scenes/SceneRegistry.h"
@@ -65,17 +68,38 @@ std::string NothingToShow(const std::string& why) {
 }  // namespace
 
 namespace {
-int Run(int argc, char** argv);
+int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime);
+
+// The process's tear-down, run here in this order rather than left to static destructors, whose
+// order nobody chose (start-up's in reverse; the frame order is written at Runtime::Step):
+//   1. scenes and their components: every object, persistent ones too, is disabled, then
+//      destroyed, then freed (Runtime::DestroyAllObjects)
+//   2. services: the ad network, the analytics log (flushed), then the preference store
+//      (flushed and closed), so whatever the components saved on the way out is kept
+//   3. UI and the other platform systems, newest first (Runtime::RemoveSystems)
+//   4. the window, its renderer and GL context: the first system installed, so the last to go
+//   5. libraries: the ImGui context, SDL
+// Static objects hold nothing by then, so their destructors have no work left.
+void TearDown(std::optional<engine::Runtime>& runtime) {
+  if (runtime) runtime->DestroyAllObjects();
+  services::Shutdown();
+  engine::Prefs::Close();
+  if (runtime) runtime->RemoveSystems();
+  runtime.reset();
+  engine::imgui::Shutdown();
+  SDL_Quit();
 }
+}  // namespace
 
 int main(int argc, char** argv) {
-  int status = Run(argc, argv);  // the runtime and its window are gone by now
-  SDL_Quit();
+  std::optional<engine::Runtime> runtime;
+  int status = Run(argc, argv, runtime);
+  TearDown(runtime);
   return status;
 }
 
 namespace {
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   app::Options& options = app::Options::Registry();
   app::AddStandardOptions(options);
   app::AddGameStartOptions(options);
@@ -101,7 +125,7 @@ int Run(int argc, char** argv) {
 
   engine::Runtime::Options ro;
   ro.seed = uint64_t(opt.GetInt("seed", int64_t(ro.seed)));
-  engine::Runtime rt(ro);
+  engine::Runtime& rt = runtime.emplace(ro);
   scenes::RegisterAll(rt);
 
   std::string scene = opt.Get("scene");

@@ -68,4 +68,10 @@ void Install(engine::Runtime& rt, const ServicesOptions& o) {
   rt.AddSystem<ServicesSystem>(rt);
 }
 
+void Shutdown() {
+  SetAds(nullptr);
+  if (auto* a = Analytics()) a->Flush();
+  SetAnalytics(nullptr);
+}
+
 }  // namespace services

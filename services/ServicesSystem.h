@@ -34,5 +34,8 @@ std::string CheckAdsMode(const std::string& value);
 // The JSON Lines analytics service and the local ad network under the user data folder, plus
 // the frame hook. Safe to call once per runtime.
 void Install(engine::Runtime& rt, const ServicesOptions& o);
+// Ends the process-wide services, at tear-down after the scenes and before the UI layer: the ad
+// network (it draws through that layer), then the analytics log, flushed. Install may follow.
+void Shutdown();
 
 }  // namespace services

@@ -84,12 +84,44 @@ Runtime::Runtime(Options o)
   comps_.emplace_back();
 }
 
+// Tear-down order: written beside the frame order, at Step.
 Runtime::~Runtime() {
   g_current = this;
-  for (auto& s : objects_)
-    if (s.obj && !s.obj->destroyed_ && !s.obj->transform().parent()) DestroyNow(s.obj.get());
-  systems_.clear();
+  DestroyAllObjects();
+  RemoveSystems();
   g_current = previous_;
+}
+
+void Runtime::DestroyAllObjects() {
+  Runtime* saved = g_current;
+  g_current = this;
+  // Bounded: a component that builds a new object from every OnDisable or OnDestroy would
+  // otherwise keep the tear-down going for ever; what is left after that is freed all the same.
+  constexpr int kRounds = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    auto roots = RootObjects();
+    if (roots.empty()) break;
+    for (int pass = 0; pass < kRounds; ++pass) {
+      bool anyActive = false;
+      for (auto* r : RootObjects())
+        if (r->activeInHierarchy_) {
+          anyActive = true;
+          Deactivate(r);
+        }
+      if (!anyActive) break;
+    }
+    DestroyTrees(RootObjects(), /*callbacks=*/round + 1 < kRounds);
+  }
+  destroyQueue_.clear();
+  destroyComponentQueue_.clear();
+  delayedDestroy_.clear();
+  startQueue_.clear();
+  deferred_.clear();
+  g_current = saved;
+}
+
+void Runtime::RemoveSystems() {
+  while (!systems_.empty()) systems_.pop_back();
 }
 
 Runtime& Runtime::Current() {
@@ -309,18 +341,24 @@ void Runtime::CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
 
 void Runtime::DestroyNow(GameObject* go) {
   if (go->activeInHierarchy_) Deactivate(go);
+  DestroyTrees({go}, true);
+}
+
+void Runtime::DestroyTrees(const std::vector<GameObject*>& roots, bool callbacks) {
   std::vector<GameObject*> all;
-  CollectSubtree(go, all);
+  for (auto* r : roots) CollectSubtree(r, all);
   for (auto* o : all) o->destroyed_ = true;  // handles read empty from here on
-  for (auto* o : all)
-    for (auto& c : o->components_)
-      if (c->awoken_ && !c->destroyed_) {
-        Component* raw = c.get();
-        Guard(raw, "OnDestroy", [&] { raw->OnDestroy(); });
+  if (callbacks) {
+    // Index loops: OnDestroy may add components to an object that is going anyway.
+    for (auto* o : all)
+      for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component* raw = o->components_[i].get();
+        if (raw->awoken_ && !raw->destroyed_) Guard(raw, "OnDestroy", [&] { raw->OnDestroy(); });
       }
+  }
   for (auto* o : all)
     for (auto& c : o->components_) ReleaseComponent(c.get());
-  go->transform_.Detach();
+  for (auto* r : roots) r->transform_.Detach();
   // Free children before parents so no transform points at a freed parent.
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
     GameObject* o = *it;
@@ -469,6 +507,16 @@ void Runtime::RunList(int which) {
 //   7. LateUpdate, then systems' LateFrame (animation, audio, UI layout)
 //   8. background scene loads advance; deferred destruction; a pending scene switch
 //   9. systems' EndFrame, then Render
+//
+// Tear-down (the destructor, or DestroyAllObjects then RemoveSystems), in this order:
+//   1. every active object is deactivated (OnDisable, timed routines stopped), roots in creation
+//      order, until nothing a callback switched on or created is left active
+//   2. every object, persistent ones too, is marked destroyed (handles read empty), OnDestroy
+//      runs on every awoken component, then all are freed; objects OnDestroy created go likewise
+//   3. the systems, newest first (the window, installed first, goes last)
+// Nothing is freed before every OnDisable and OnDestroy has run, so a handler one of them raises
+// reaches only live subscribers, whichever object goes first. The process's own order (scenes,
+// services, UI, window, libraries) is written in app/main.cpp.
 void Runtime::Step(float dtIn) {
   Runtime* saved = g_current;
   g_current = this;

@@ -52,6 +52,11 @@ class Runtime {
   void DestroyImmediate(GameObject* go);
   void DontDestroyOnLoad(GameObject* go);
   int persistentSceneHandle() const { return 0; }
+  // The first steps of the destructor, for a process that tears down in its own order: every
+  // object (persistent ones too) is disabled, then destroyed, then freed; then the systems go,
+  // newest first. The runtime stays usable for new objects and systems afterwards.
+  void DestroyAllObjects();
+  void RemoveSystems();
 
   GameObject* Find(std::string_view name) const;  // active objects only
   GameObject* FindWithTag(std::string_view tag) const;
@@ -139,6 +144,7 @@ class Runtime {
   void RunList(int which);
   void ProcessDestruction();
   void DestroyNow(GameObject* go);
+  void DestroyTrees(const std::vector<GameObject*>& roots, bool callbacks);
   void DestroyComponentNow(Component* c);
   void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
   void ReleaseComponent(Component* c);

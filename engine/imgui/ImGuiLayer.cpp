@@ -18,6 +18,7 @@ struct State {
   uint64_t frames = 0;
   bool inFrame = false;
 };
+// Filled and emptied by the process (Shutdown); what the static's destructor finds is empty.
 State& st() {
   static State s;
   return s;
@@ -83,6 +84,9 @@ void Shutdown() {
   if (s.ctx) ImGui::DestroyContext(s.ctx);
   s.ctx = nullptr;
   s.frames = 0;
+  s.backendNewFrame = nullptr;
+  s.drawers.clear();
+  s.drawers.shrink_to_fit();
 }
 
 }  // namespace engine::imgui

@@ -20,6 +20,8 @@ void RemoveDrawer(int id);
 void BuildFrame(float dt, Vec2 displaySize);
 ImDrawData* DrawData();  // null before the first frame
 uint64_t FramesBuilt();
+// Process tear-down, after everything that draws and the GL backend are gone: the context and
+// any drawer left.
 void Shutdown();
 
 }  // namespace engine::imgui

@@ -17,6 +17,20 @@
 
 namespace {
 
+// AddressSanitizer keeps freed memory in quarantine, so resident size says nothing under it; its
+// leak check at exit stands in for the comparison there, and the matches still run.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSizeMeansSomething = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentSizeMeansSomething = false;
+#else
+constexpr bool kResidentSizeMeansSomething = true;
+#endif
+#else
+constexpr bool kResidentSizeMeansSomething = true;
+#endif
+
 double ResidentMB() {
   std::FILE* f = std::fopen("/proc/self/statm", "r");
   if (!f) return 0;
@@ -58,7 +72,8 @@ TEST(SoakLeak, TwentyMatchesInARowKeepMemoryFlat) {
       if (i == 20) rssAt20 = ResidentMB();
     }
     ASSERT_GT(rssAt5, 0);
-    EXPECT_LT(rssAt20, rssAt5 * 1.05) << "resident memory grew from " << rssAt5 << " MB after match 5 to " << rssAt20
+    if (kResidentSizeMeansSomething)
+      EXPECT_LT(rssAt20, rssAt5 * 1.05) << "resident memory grew from " << rssAt5 << " MB after match 5 to " << rssAt20
                                       << " MB after match 20";
   }
   GameManager::Instance.reset();

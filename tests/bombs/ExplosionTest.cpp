@@ -160,10 +160,11 @@ TEST_F(BombTest, StingerHoversChasesAndHurtsOnlyThoseStillInRange) {
   s->OnTriggerExit(BodyOf(leaves));
   EXPECT_EQ(s->targetsInRange.size(), 1u);
   EXPECT_TRUE(ref);
+  const float damage = s->normalDamage;  // the bomb is gone once it has gone off
   Run(s->chasingTime - 2.1f + 0.1f);
   EXPECT_FALSE(ref);
   EXPECT_EQ(stays->explosive, 1);
-  EXPECT_FLOAT_EQ(stays->lastDamage, s->normalDamage);
+  EXPECT_FLOAT_EQ(stays->lastDamage, damage);
   EXPECT_EQ(leaves->explosive, 0);
   EXPECT_EQ(owner->explosive, 0);
 

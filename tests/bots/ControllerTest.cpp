@@ -537,8 +537,11 @@ TEST_F(BotTest, ThePlayersAimFollowsTheFirstBotInRangeAndReturnsToTheDefault) {
     pf->spriteRenderer = drawn;
     pf->defaultTargetPos = {0, 0, 9};
   }
-  std::vector<Vec3> announced;
-  pf->FovEvents.push_back([&](Vec3 p) { announced.push_back(p); });
+  // Shared: the range announces its default once more when the fixture's runtime disables it,
+  // after this body's locals are gone.
+  auto seen = std::make_shared<std::vector<Vec3>>();
+  auto& announced = *seen;
+  pf->FovEvents.push_back([seen](Vec3 p) { seen->push_back(p); });
   auto* a = Bot({3, 0, 0});
   auto* c = Bot({-3, 0, 0});
   rt.RunFrames(1);

@@ -206,4 +206,79 @@ TEST_F(RuntimeTest, FixedStepsFollowGameTime) {
   EXPECT_GT(rt.time().unscaledTime, 1.4);
 }
 
+// A subscriber that never unsubscribes, and a publisher that raises from OnDisable, as a field
+// of view announcing its default aim does.
+struct Listener : Recorder {
+  using Recorder::Recorder;
+  std::vector<int> heard;
+  void Hear(int v) {
+    heard.push_back(v);
+    rec("heard");
+  }
+};
+struct Publisher : Recorder {
+  using Recorder::Recorder;
+  std::vector<std::function<void(int)>> handlers;
+  bool spawnOnDisable = false;
+  void OnDisable() override {
+    Recorder::OnDisable();
+    for (auto& h : handlers) h(7);
+    if (spawnOnDisable) {
+      spawnOnDisable = false;
+      rt().CreateObject("late")->AddComponent<Recorder>("late");
+    }
+  }
+  Runtime& rt() { return gameObject().runtime(); }
+};
+
+TEST(RuntimeTearDownTest, EveryOnDisableAndOnDestroyRunsBeforeAnythingIsFreed) {
+  std::vector<std::string> log;
+  g_log = &log;
+  struct Sys : System {
+    std::vector<std::string>& log;
+    std::string name;
+    Sys(std::vector<std::string>& l, std::string n) : log(l), name(std::move(n)) {}
+    ~Sys() override { log.push_back(name + ".gone"); }
+  };
+  {
+    Runtime rt;
+    rt.AddSystem<Sys>(log, "first");
+    rt.AddSystem<Sys>(log, "second");
+    // The subscriber's object comes first, so a runtime freeing object by object frees it
+    // before the publisher raises.
+    auto* listener = rt.CreateObject("listener")->AddComponent<Listener>("listener");
+    auto* parent = rt.CreateObject("parent");
+    auto* child = rt.CreateObject("child", &parent->transform());
+    auto* pub = child->AddComponent<Publisher>("pub");
+    pub->handlers.push_back([listener](int v) { listener->Hear(v); });
+    pub->spawnOnDisable = true;
+    auto* persistent = rt.CreateObject("kept");
+    persistent->AddComponent<Recorder>("kept");
+    rt.DontDestroyOnLoad(persistent);
+    rt.Step(0.01f);
+    log.clear();
+  }
+  g_log = nullptr;
+  EXPECT_EQ(log, (std::vector<std::string>{"listener.OnDisable", "pub.OnDisable", "listener.heard", "late.Awake",
+                                           "late.OnEnable", "kept.OnDisable", "late.OnDisable",
+                                           "listener.OnDestroy", "pub.OnDestroy", "kept.OnDestroy",
+                                           "late.OnDestroy", "second.gone", "first.gone"}))
+      << "all OnDisable (objects created by them too), then all OnDestroy, then the systems, newest first";
+}
+
+TEST_F(RuntimeTest, ARuntimeClearedOfObjectsAndSystemsKeepsWorking) {
+  auto* go = rt.CreateObject("a");
+  go->AddComponent<Recorder>("a");
+  rt.Step(0.01f);
+  rt.DestroyAllObjects();
+  rt.RemoveSystems();
+  EXPECT_EQ(rt.objectCount(), 0u);
+  EXPECT_TRUE(rt.systems().empty());
+  log.clear();
+  rt.CreateObject("b")->AddComponent<Recorder>("b");
+  rt.Step(0.01f);
+  EXPECT_EQ(log, (std::vector<std::string>{"b.Awake", "b.OnEnable", "b.Start", "b.FixedUpdate", "b.Update",
+                                           "b.LateUpdate"}));
+}
+
 }  // namespace

@@ -152,11 +152,12 @@ struct HudTest : ::testing::Test {
     Frame([&](Input& in) { in.SetButton(button, false); });
   }
   bool Started() {
-    int started = 0;
+    // Shared: the handler stays subscribed after this call returns.
+    auto started = std::make_shared<int>(0);
     auto ev = rt.assets().Get<GameEvent>("Events/OnGameStart");
-    ev->Handler.Subscribe([&] { ++started; });
-    rt.RunUntil([&] { return started > 0; }, 6.f);
-    return started == 1;
+    ev->Handler.Subscribe([started] { ++*started; });
+    rt.RunUntil([&] { return *started > 0; }, 6.f);
+    return *started == 1;
   }
 };
 
@@ -184,11 +185,12 @@ TEST_F(HudTest, TheFirstStingerLevelShowsItsGraphicAndClaimingItStartsTheCountdo
   EXPECT_EQ(rt.FindObjectOfType<CountDownHandler>(), nullptr) << "the countdown waits for the claim";
   Frame();
   EXPECT_EQ(rt.FindObjectOfType<CountDownHandler>(), nullptr);
-  // Claimed with the keyboard's Submit; a double claim opens one countdown.
+  // Claimed with the keyboard's Submit and a tap in the same frame: one countdown. The graphic
+  // goes at the end of that frame.
   auto* claim = ui->infoGraphic()->GetComponent<OnBombClaim>();
-  Frame([&](Input& in) {
+  Frame([claim](Input& in) {
     in.SetButton("Submit", true);
-    claim->OnCliam();  // a tap on its button in the same frame as the key (it is gone after it)
+    claim->OnCliam();
   });
   Frame();
   EXPECT_EQ(ui->infoGraphic(), nullptr);

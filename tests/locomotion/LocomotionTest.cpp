@@ -108,22 +108,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, LookTest,
                                            LookCase{{-30, 0}, -30, 0}));
 
 TEST_F(LocomotionTest, EveryControlOperationZeroesTheStick) {
+  // Plain functions, not pointers to members: on a member-pointer call here GCC 12's UBSan
+  // checks a null pointer that is neither the fixture nor the controller, and stops the run.
   struct Op {
     const char* name;
-    void (ThirdPersonController::*fn)();
+    void (*fn)(ThirdPersonController&);
     bool enabledAfter;
   };
-  for (Op op : {Op{"FreezeInput", &ThirdPersonController::FreezeInput, false},
-                Op{"DisableMove", &ThirdPersonController::DisableMove, true},
-                Op{"UnFreezeInput", &ThirdPersonController::UnFreezeInput, true},
-                Op{"StopMovement", &ThirdPersonController::StopMovement, false},
-                Op{"StopMovementWithThirdPersonActive", &ThirdPersonController::StopMovementWithThirdPersonActive, true},
-                Op{"FreezeMovement", &ThirdPersonController::FreezeMovement, false},
-                Op{"ResumeMovement", &ThirdPersonController::ResumeMovement, true}}) {
+  for (Op op : {Op{"FreezeInput", [](ThirdPersonController& c) { c.FreezeInput(); }, false},
+                Op{"DisableMove", [](ThirdPersonController& c) { c.DisableMove(); }, true},
+                Op{"UnFreezeInput", [](ThirdPersonController& c) { c.UnFreezeInput(); }, true},
+                Op{"StopMovement", [](ThirdPersonController& c) { c.StopMovement(); }, false},
+                Op{"StopMovementWithThirdPersonActive", [](ThirdPersonController& c) { c.StopMovementWithThirdPersonActive(); }, true},
+                Op{"FreezeMovement", [](ThirdPersonController& c) { c.FreezeMovement(); }, false},
+                Op{"ResumeMovement", [](ThirdPersonController& c) { c.ResumeMovement(); }, true}}) {
     tpc->SetEnabled(true);
     input->move = {0.5f, 0.5f};
     Frames(10);
-    (tpc->*op.fn)();
+    op.fn(*tpc);
     EXPECT_EQ(input->move, Vec2(0)) << op.name;
     EXPECT_EQ(tpc->IsControllerEnabled(), op.enabledAfter) << op.name;
     anim->speed = 1;

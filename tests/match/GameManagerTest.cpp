@@ -160,10 +160,10 @@ TEST_F(GameManagerTest, InterstitialPreloadsOnlyFromLevelTwo) {
 
 TEST_F(GameManagerTest, SecondControllerGoesAndTheFirstStaysInstance) {
   auto* first = Match(1, 3);
-  auto* second = Match(1, 3);
+  engine::Ref<GameManager> second(Match(1, 3));
   rt.RunFrames(1);
   EXPECT_EQ(GameManager::Instance.get(), first);
-  EXPECT_TRUE(second->destroyed());
+  EXPECT_FALSE(second) << "the second controller is gone";
   rt.Destroy(&first->gameObject());
   rt.RunFrames(1);
   EXPECT_FALSE(GameManager::Instance);

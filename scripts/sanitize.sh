@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The whole test suite again under the address and undefined-behaviour sanitizers, then a short
+# soak of headless matches across every level. Builds into build-asan/ (override with
+# ASAN_BUILD_DIR), only the game and its tests. Any report stops the run with a failure.
+# Usage: ./scripts/test.sh --sanitize   (or this script directly); SOAK_MATCHES per level (2).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD_DIR=${ASAN_BUILD_DIR:-build-asan}
+JOBS=${JOBS:-$(nproc)}
+
+# Leaks inside the GL driver and D-Bus are theirs, not the game's; nothing else is suppressed.
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppressions=0
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+scripts/deps.sh
+BUILD_DIR=$BUILD_DIR CMAKE_ARGS="-DBLASTARA_SANITIZE=ON -DBLASTARA_BENCH=OFF" scripts/build.sh -j "$JOBS"
+(cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" --timeout 900)
+
+soak=$(mktemp -d)
+trap 'rm -rf "$soak"' EXIT
+levels=$(python3 -c "import json; print(len(json.load(open('assets/data/Levels.json'))['levelInfo']))")
+per=${SOAK_MATCHES:-2}
+echo "sanitizer soak: $per headless matches at each of $levels levels"
+for level in $(seq 1 "$levels"); do
+  # Each level in its own data folder, so one level's progress never moves another's start.
+  mkdir -p "$soak/$level"
+  if ! "$BUILD_DIR/blastara" --headless --autoplay --matches "$per" --level "$level" --seed "$level" \
+      --data-dir "$soak/$level" > "$soak/$level.log" 2>&1; then
+    echo "sanitizer soak failed at level $level:" >&2
+    tail -n 60 "$soak/$level.log" >&2
+    exit 1
+  fi
+done
+echo "sanitizer soak: $((per * levels)) matches, no report"
