@@ -64,7 +64,6 @@ TEST_F(ThrowLandingTest, AimedThrowsComeDownOnTheAimPointAlongTheDrawnArc) {
   WeaponController* w = thrower->myWeaponController;
   auto* aim = w->cannonInterface->GetComponent<BotCannonInterface>();
   ASSERT_NE(aim, nullptr);
-  const float ordinaryClose = w->referenceDistance;
 
   struct Stat {
     float range;
@@ -119,7 +118,6 @@ TEST_F(ThrowLandingTest, AimedThrowsComeDownOnTheAimPointAlongTheDrawnArc) {
         EXPECT_LT(glm::length(arc.back() - touch), 0.05f) << "the drawn arc ends where the bomb touches down";
         Run(0.3f);  // the blast clears
       }
-  w->referenceDistance = ordinaryClose;
 }
 
 class PlayerThrowTest : public playertest::PlayerTest {};
