@@ -26,12 +26,17 @@ bool ParseDecimal(const std::string& s, float& out) {
 void CannonInterfaceBase::SetInitialFireAngle(const std::string& angle) { ParseDecimal(angle, initialFireAngle); }
 void CannonInterfaceBase::SetInitialFireSpeed(const std::string& speed) { ParseDecimal(speed, initialFireSpeed); }
 
-void CannonInterfaceBase::Update() {
+void CannonInterfaceBase::Aim() {
   if (!weapon) return;
   auto aim = AimPoint();
   if (!aim) return;
   if (useInitialAngle) weapon->SetTargetWithAngle(*aim, initialFireAngle);
   else weapon->SetTargetWithSpeed(*aim, initialFireSpeed, useLowAngle);
+}
+
+void CannonInterfaceBase::Update() {
+  if (!weapon || !AimPoint()) return;
+  Aim();
   float remaining = std::max(0.f, weapon->lastShotTimeOfFlight() - (Time::time() - weapon->lastShotTime()));
   timeOfFlightText = fmt::format("{:.3f}", remaining);
 }

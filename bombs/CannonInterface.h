@@ -20,6 +20,9 @@ class CannonInterfaceBase : public engine::Component {
   engine::Transform* targetToFireAt = nullptr;
 
   void Update() override;
+  // Solves toward the current aim point now. The weapon calls it as it throws, so that a turn or a
+  // step of the thrower since this frame's solution does not carry the bomb off its target.
+  void Aim();
   void SetInitialFireAngle(const std::string& angle);
   void SetInitialFireSpeed(const std::string& speed);
   void SetLowAngle(bool v) { useLowAngle = v; }

@@ -1,6 +1,7 @@
 #include "bombs/ProjectileMath.h"
 
 #include <cmath>
+#include <limits>
 
 bool ProjectileMath::LaunchAngle(float speed, float distance, float yOffset, float gravity, float& angle0,
                                  float& angle1) {
@@ -22,6 +23,25 @@ float ProjectileMath::LaunchSpeed(float distance, float yOffset, float gravity, 
 float ProjectileMath::TimeOfFlight(float speed, float angle, float yOffset, float gravity) {
   float vy = speed * std::sin(angle);
   return (vy + std::sqrt(vy * vy + 2 * gravity * yOffset)) / gravity;
+}
+
+void ProjectileMath::SteppedFlight(float speed, float angle, float gravity, float step, float& flownSpeed,
+                                   float& flownAngle) {
+  float vx = speed * std::cos(angle), vy = speed * std::sin(angle) - 0.5f * gravity * step;
+  flownSpeed = std::hypot(vx, vy);
+  flownAngle = std::atan2(vy, vx);
+}
+
+float ProjectileMath::SteppedLaunchSpeed(float distance, float yOffset, float gravity, float angle, float step) {
+  if (distance <= 0) return 0;
+  // With a = 1 / (forward speed) the stepped flight reaches `distance` at height
+  // d·tanθ − g·step·d·a / 2 − g·d²·a² / 2; setting that to −yOffset gives a quadratic in a.
+  float A = 0.5f * gravity * distance * distance;
+  float B = 0.5f * gravity * distance * step;
+  float C = distance * std::tan(angle) + yOffset;
+  float a = (-B + std::sqrt(B * B + 4 * A * C)) / (2 * A);
+  if (!(a > 0)) return std::numeric_limits<float>::quiet_NaN();  // no speed at this angle gets there
+  return 1 / (a * std::cos(angle));
 }
 
 std::vector<engine::Vec2> ProjectileMath::ProjectileArcPoints(int iterations, float speed, float distance,

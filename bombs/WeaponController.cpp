@@ -5,6 +5,7 @@
 
 #include "bombs/BombData.h"
 #include "bombs/BombExecution.h"
+#include "bombs/CannonInterface.h"
 #include "bombs/ProjectileArc.h"
 #include "bombs/ProjectileMath.h"
 #include "combatants/Controller.h"
@@ -40,14 +41,18 @@ void WeaponController::SetTargetWithAngle(Vec3 point, float angle) {
   float d = 0;
   Vec3 planar = PlanarDirection(point, d);
   _distance = d;
-  float h = FirePosition().y - point.y;
+  float h = FirePosition().y - (point.y + bombRadius);
   float g = glm::length(Physics::gravity());
   float theta = angle * kPi / 180.f;
-  // A quarter faster than the speed that lands exactly on the aim point.
-  currentSpeed = 1.25f * ProjectileMath::LaunchSpeed(d, h, g, theta);
-  if (projectileArc) projectileArc->UpdateArc(currentSpeed, d, g, theta, planar, true);
+  // Exactly the speed that brings the bomb down on the aim point as the physics steps it; the arc
+  // drawn and the flight time are those of that stepped flight.
+  float step = Time::fixedDeltaTime();
+  currentSpeed = ProjectileMath::SteppedLaunchSpeed(d, h, g, theta, step);
+  float flownSpeed = 0, flownAngle = 0;
+  ProjectileMath::SteppedFlight(currentSpeed, theta, g, step, flownSpeed, flownAngle);
+  if (projectileArc) projectileArc->UpdateArc(flownSpeed, d, g, flownAngle, planar, true);
   SetTurret(planar, angle);
-  currentTimeOfFlight = ProjectileMath::TimeOfFlight(currentSpeed, theta, h, g);
+  currentTimeOfFlight = ProjectileMath::TimeOfFlight(flownSpeed, flownAngle, h, g);
 }
 
 void WeaponController::SetTargetWithSpeed(Vec3 point, float speed, bool useLowAngle) {
@@ -86,6 +91,8 @@ GameObject* WeaponController::Fire() {
     Log::Warning(std::string("WeaponController: no thrown bomb for kind ") + BombData::KindName(firingType));
     return nullptr;
   }
+  if (GameObject* aiming = cannonInterface.get(); aiming && aiming->activeInHierarchy())
+    if (auto* ci = aiming->GetComponent<CannonInterfaceBase>()) ci->Aim();
   GameObject* copy = Templates::Instantiate(entry->throwableMesh, Placement{FirePosition(), Quat(1, 0, 0, 0)});
   bomb = copy;
   Controller* owner = GetComponent<Controller>();
@@ -97,9 +104,9 @@ GameObject* WeaponController::Fire() {
   }
   Vec3 u = turret ? turret->up() : math::Up();
   if (auto* rb = copy->GetComponent<Rigidbody>()) {
+    // Both launches give the bomb the solution's speed: the impulse is that speed times its mass.
     if (_distance < referenceDistance)
-      rb->AddForce(u * (speedMultiplier * (currentSpeed + AdjustSpeed)) + gravityModifier * Vec3(0, -1, 0),
-                   ForceMode::Impulse);
+      rb->AddForce(u * (rb->mass() * currentSpeed) + gravityModifier * Vec3(0, -1, 0), ForceMode::Impulse);
     else
       rb->SetVelocity(u * currentSpeed);
   }

@@ -13,6 +13,9 @@
 class ProjectileArc;
 class BombData;
 
+// Radius of the thrown bombs' bodies.
+inline constexpr float kThrownBombRadius = 0.25f;
+
 // A combatant's throwing weapon: armed with a bomb kind by a pickup, it solves the arc toward the
 // aim point every frame (through its aiming component) and throws copies of the kind's bomb.
 class WeaponController : public engine::Component {
@@ -32,9 +35,12 @@ class WeaponController : public engine::Component {
   std::function<void(engine::Color)> applyFieldOfViewColor;
   float currentAngle = 0;
   float currentTimeOfFlight = 0;
+  // The sprint scales speedMultiplier and the character's range stat lands in AdjustSpeed; the
+  // launch reads neither: any speed beyond the solution's carries the bomb past the aim point. The
+  // range stat reaches the throw through the widened view instead.
   float speedMultiplier = 1.2f;
   float AdjustSpeed = 0;
-  float referenceDistance = 3;
+  float referenceDistance = 3;  // closer than this the bomb is launched by an impulse
   float _distance = 0;
   bool fireActive = false;
   engine::Ref<engine::GameObject> playerProjectile;
@@ -48,6 +54,9 @@ class WeaponController : public engine::Component {
   std::shared_ptr<BombData> bombData;
   engine::Ref<engine::GameObject> bomb;
   int bombTypeIndex = -1;
+  // The thrown bomb's body radius: it touches the ground with its centre this high above the aim
+  // point, so that is where the solution brings the centre down.
+  float bombRadius = kThrownBombRadius;
 
   float lastShotTime() const { return lastShotTime_; }
   float lastShotTimeOfFlight() const { return lastShotTimeOfFlight_; }

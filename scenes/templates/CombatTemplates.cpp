@@ -118,7 +118,7 @@ T* BombBody(Runtime& rt, GameObject* go, Color color, float blastRadius) {
   auto* rb = go->AddComponent<Rigidbody>();
   rb->SetMass(1.f);
   rb->SetAngularDrag(0.5f);
-  go->AddComponent<SphereCollider>(0.25f);
+  go->AddComponent<SphereCollider>(kThrownBombRadius);
   auto* blast = go->AddComponent<SphereCollider>(blastRadius, true);
   auto* bomb = go->AddComponent<T>();
   bomb->spherecollider = blast;

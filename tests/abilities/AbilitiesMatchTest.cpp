@@ -15,6 +15,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/storage/Prefs.h"
 #include "match/GameManager.h"
+#include "match/LevelData.h"
 #include "progression/PlayerInventoryManager.h"
 #include "scenes/MatchScene.h"
 #include "scenes/templates/BotsTemplates.h"
@@ -60,13 +61,17 @@ TEST(AbilitiesMatchTest, MatchSceneEquipsTheDrawnBotAbilitiesAndTheProfileAbilit
     auto ids = analytics->DesignIds();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), "Abilities:Equipped:DeflectBombs"), 1);
 
+    const LevelInformation* level = rt.assets().Get<LevelData>("Levels")->GetLevel(8);
+    const int armed = level->noOfBotsWithAbilites;
+    ASSERT_GT(armed, 0);
+    ASSERT_LT(armed, int(level->TypeOfAiToSpawn.size()));  // some bots go without
     auto so = rt.assets().Get<BotAbilitiesSO>(BotAbilitiesSO::kPath);
-    ASSERT_EQ(so->GetBotsWithAbilityListCount(), 2);  // level 8 arms two bots
+    ASSERT_EQ(so->GetBotsWithAbilityListCount(), armed);
     BotHandler* roster = gm->botHandler.get();
-    ASSERT_EQ(roster->BotCount(), 6);
+    ASSERT_EQ(roster->BotCount(), int(level->TypeOfAiToSpawn.size()));
     for (int i = 0; i < roster->BotCount(); ++i) {
       auto carried = roster->spawnedBots[size_t(i)]->gameObject().GetComponents<IAbility>();
-      if (i < 2) {
+      if (i < armed) {
         ASSERT_EQ(carried.size(), 1u) << "bot " << i;
         EXPECT_TRUE(Carries(carried[0], so->GetAbilityValue(i))) << "bot " << i;
       } else {

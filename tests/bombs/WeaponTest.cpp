@@ -25,7 +25,6 @@ TEST(ProjectileMathTest, FormulasMatchTheWorkedCases) {
   // 6 m away at launch height, 45°: the exact speed is sqrt(6 g).
   float v = ProjectileMath::LaunchSpeed(6, 0, 9.81f, kPi / 4);
   EXPECT_NEAR(v, std::sqrt(6 * 9.81f), 1e-4);
-  EXPECT_NEAR(1.25f * v, 9.59f, 0.01f);
   EXPECT_NEAR(ProjectileMath::TimeOfFlight(v, kPi / 4, 0, 9.81f), 2 * v * std::sin(kPi / 4) / 9.81f, 1e-5);
 
   float a0 = -1, a1 = -1;
@@ -38,6 +37,33 @@ TEST(ProjectileMathTest, FormulasMatchTheWorkedCases) {
   ASSERT_TRUE(ProjectileMath::LaunchAngle(12, 6, 1, 9.81f, a0, a1));
   EXPECT_GT(a0, a1);
 
+  // Stepped flight (velocity, then position, as the physics world moves a body): the solved speed
+  // comes down on the mark, and every step lies on the smooth arc of the equivalent launch.
+  EXPECT_FLOAT_EQ(ProjectileMath::SteppedLaunchSpeed(6, 0, 9.81f, kPi / 4, 0), v);
+  EXPECT_EQ(ProjectileMath::SteppedLaunchSpeed(0, 1, 9.81f, kPi / 4, 0.02f), 0);
+  EXPECT_TRUE(std::isnan(ProjectileMath::SteppedLaunchSpeed(2, -3, 9.81f, kPi / 6, 0.02f)));  // too high
+  struct Throw {
+    float distance, drop, angle, step;
+  } throws[] = {{1.5f, 1.05f, 45, 0.02f}, {6, 0, 45, 0.02f}, {12, 1.05f, 45, 1 / 60.f}, {5, -1, 60, 0.02f}};
+  for (const Throw& k : throws) {
+    const float theta = k.angle * kPi / 180, g = 9.81f;
+    const float speed = ProjectileMath::SteppedLaunchSpeed(k.distance, k.drop, g, theta, k.step);
+    float flownSpeed = 0, flownAngle = 0;
+    ProjectileMath::SteppedFlight(speed, theta, g, k.step, flownSpeed, flownAngle);
+    float vx = speed * std::cos(theta), vy = speed * std::sin(theta), x = 0, y = 0, px = 0, py = 0;
+    while (y > -k.drop || vy > 0) {
+      px = x, py = y;
+      vy -= g * k.step;
+      x += vx * k.step;
+      y += vy * k.step;
+      const float smooth = ProjectileMath::ProjectileArcPoints(1, flownSpeed, x, g, flownAngle)[1].y;
+      ASSERT_NEAR(y, smooth, 1e-3) << k.distance << " m, at " << x;
+    }
+    const float landsAt = px + (x - px) * (py + k.drop) / (py - y);
+    EXPECT_NEAR(landsAt, k.distance, 0.01f) << k.distance << " m";
+    EXPECT_NEAR(ProjectileMath::TimeOfFlight(flownSpeed, flownAngle, k.drop, g), k.distance / vx, 1e-3);
+  }
+
   auto pts = ProjectileMath::ProjectileArcPoints(20, v, 6, 9.81f, kPi / 4);
   ASSERT_EQ(pts.size(), 21u);
   EXPECT_EQ(pts.front(), Vec2(0, 0));
@@ -46,14 +72,16 @@ TEST(ProjectileMathTest, FormulasMatchTheWorkedCases) {
   EXPECT_NEAR(pts[10].y, 1.5f, 1e-3);  // apex d/4 at 45°
 }
 
-TEST_F(CombatTest, FixedAngleAimGivesQuarterFasterThrowAndDrawsArc) {
+TEST_F(CombatTest, FixedAngleAimSolvesTheSteppedFlightAndDrawsArc) {
   auto* c = Combatant("Bot", {0, 0, 0});
   WeaponController* w = c->myWeaponController;
   Vec3 fire = w->firePoint->position();
-  w->SetTargetWithAngle(fire + Vec3(6, 0, 0), 45);
-  EXPECT_NEAR(w->currentSpeed, 9.59f, 0.01f);
+  // The bomb's centre comes down level with the fire point 6 m away: sqrt(6 g) ≈ 7.67 in smooth
+  // flight, a little more for the physics' 50 Hz steps.
+  w->SetTargetWithAngle(fire + Vec3(6, -w->bombRadius, 0), 45);
+  EXPECT_NEAR(w->currentSpeed, 7.742f, 0.005f);
   EXPECT_FLOAT_EQ(w->_distance, 6);
-  EXPECT_NEAR(w->currentTimeOfFlight, 2 * 9.59f * std::sin(kPi / 4) / 9.81f, 1e-3);
+  EXPECT_NEAR(w->currentTimeOfFlight, 6 / (w->currentSpeed * std::cos(kPi / 4)), 1e-3);
   // Launch direction: up axis of the turret = cos·planar + sin·up.
   Vec3 u = w->turret->up();
   EXPECT_NEAR(u.x, std::cos(kPi / 4), 1e-4);
@@ -79,7 +107,7 @@ TEST_F(CombatTest, FixedAngleAimGivesQuarterFasterThrowAndDrawsArc) {
   EXPECT_EQ(line->startColor, w->projectileArc->errorColor);
 }
 
-TEST_F(CombatTest, CloseThrowsUseTheImpulseAndFarThrowsSetVelocity) {
+TEST_F(CombatTest, CloseThrowsUseTheImpulseAndFarThrowsSetVelocityBothAtTheSolvedSpeed) {
   auto* c = Combatant("Bot", {0, 0, 0});
   WeaponController* w = c->myWeaponController;
   w->AdjustSpeed = 2;
@@ -98,17 +126,21 @@ TEST_F(CombatTest, CloseThrowsUseTheImpulseAndFarThrowsSetVelocity) {
     GameObject* b = w->Fire();
     ASSERT_NE(b, nullptr) << k.distance;
     Vec3 u = w->turret->up();
-    Vec3 expect = k.impulse ? u * (1.2f * (w->currentSpeed + 2.f)) + Vec3(0, -1, 0) : u * w->currentSpeed;
-    EXPECT_NEAR(glm::length(b->GetComponent<Rigidbody>()->velocity() - expect), 0, 1e-3) << k.distance;
+    // Neither the range stat nor the multiplier adds speed; the impulse is the speed times the mass.
+    auto* rb = b->GetComponent<Rigidbody>();
+    Vec3 expect = u * w->currentSpeed + (k.impulse ? Vec3(0, -1, 0) / rb->mass() : Vec3(0));
+    EXPECT_NEAR(glm::length(rb->velocity() - expect), 0, 1e-3) << k.distance;
     EXPECT_EQ(b->GetComponent<BombExecution>()->owner.get(), c);
     EXPECT_FALSE(w->Fire()) << "inside the cooldown";
   }
 }
 
 TEST_F(CombatTest, AuthoredCooldownLetsEveryThrowOfABurstLeave) {
-  auto count = [&] { return rt.FindObjectsOfType<BombExecution>().size(); };
   auto* c = Combatant("Bot", {0, 0, 0});
   WeaponController* w = c->myWeaponController;
+  size_t thrown = 0;  // disarming raises the same event, but unarmed
+  w->FireEvents.push_back([&](bool) { thrown += w->fireActive; });
+  auto count = [&] { return thrown; };
   EXPECT_LT(w->cooldown, 0.25f);
   w->SetTargetWithAngle(w->firePoint->position() + Vec3(0, 0, 6), 45);
   Run(0.3f);
@@ -174,9 +206,9 @@ TEST_F(CombatTest, ArmingShowsHandModelsAndViewConeAndSprintsUndoThemselves) {
   w->EnableFire(BombTypes::Regular);
   c->transform().SetPosition({0, 0, 0});
   auto* aim = w->cannonInterface->GetComponent<BotCannonInterface>();
-  aim->targetCursorMove->SetPosition(w->firePoint->position() + Vec3(0, 0, 6));
+  aim->targetCursorMove->SetPosition(w->firePoint->position() + Vec3(0, -w->bombRadius, 6));
   Run(0.1f);
-  EXPECT_NEAR(w->currentSpeed, 9.59f, 0.01f);
+  EXPECT_NEAR(w->currentSpeed, 7.742f, 0.005f);
   EXPECT_EQ(aim->timeOfFlightText, "0.000");
   aim->SetInitialFireAngle("30.5");
   aim->SetInitialFireAngle("steep");
