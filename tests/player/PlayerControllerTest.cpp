@@ -315,7 +315,12 @@ TEST_F(PlayerTest, ADeadPlayerNeitherSprintsJumpsThrowsNorPicksUp) {
   const Vec3 body = p->transform().position();
 
   Run(0.6f);
-  EXPECT_EQ(p->myWeaponController->bomb.get(), first) << "the rest of the burst never leaves";
+  // The first bomb may have landed and gone by now; what must not exist is a second one.
+  auto noNewBomb = [&] {
+    GameObject* now = p->myWeaponController->bomb.get();
+    return now == nullptr || now == first;
+  };
+  EXPECT_TRUE(noNewBomb()) << "the rest of the burst never leaves";
   // What the controls still try afterwards.
   booster->Sprint();
   EXPECT_FALSE(p->isSprinting());
@@ -329,7 +334,7 @@ TEST_F(PlayerTest, ADeadPlayerNeitherSprintsJumpsThrowsNorPicksUp) {
   EXPECT_TRUE(pad->IsFull()) << "a pad under the body stays full";
   EXPECT_FALSE(p->IsWeaponEquiped());
   p->PlayerFire();
-  EXPECT_EQ(p->myWeaponController->bomb.get(), first);
+  EXPECT_TRUE(noNewBomb());
 }
 
 TEST_F(PlayerTest, ABotKilledInRangeLeavesTheAimTheFrameItFalls) {
