@@ -67,9 +67,10 @@ void LevelData::Deserialize(const engine::AssetReader& r) {
     LevelInformation info;
     lr.Read("level", info.level);
     lr.Read("arena", info.arena);
-    lr.Read("TypeOfAiToSpawn", info.TypeOfAiToSpawn);
+    lr.Require("TypeOfAiToSpawn", info.TypeOfAiToSpawn);
     lr.Read("noOfBotsWithAbilites", info.noOfBotsWithAbilites);
-    if (lr.Has("bombSpawningData")) {
+    {
+      if (!lr.Has("bombSpawningData")) lr.Fail("bombSpawningData", "is missing");
       const auto& bombs = lr.json().at("bombSpawningData");
       if (!bombs.is_array()) lr.Fail("bombSpawningData", "must be a list");
       for (size_t b = 0; b < bombs.size(); ++b) {

@@ -33,7 +33,7 @@ const nlohmann::json& Assets::File(const std::string& name) {
   try {
     j = nlohmann::json::parse(ss.str());
   } catch (const nlohmann::json::parse_error& e) {
-    throw AssetError(p.string() + ": not valid JSON: " + e.what());
+    throw AssetError(p.string() + ": " + DescribeJsonError(e));
   }
   return files_.emplace(name, std::move(j)).first->second;
 }
