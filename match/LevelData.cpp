@@ -29,8 +29,8 @@ size_t CountList(const nlohmann::json& file, const char* field) {
 
 bool ParseBombType(const nlohmann::json& j, BombTypes& out) {
   if (j.is_number_integer()) {
-    int v = j.get<int>();
-    if (v < 1 || v > 3) return false;
+    int v = 0;
+    if (!engine::FromJson(j, v) || v < 1 || v > 3) return false;
     out = BombTypes(v);
     return true;
   }

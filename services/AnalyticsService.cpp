@@ -154,7 +154,7 @@ void AnalyticsService::LogEvent(const std::string& name, const EventParams& para
   r["service"] = "mobile";
   r["name"] = name;
   Record p = Record::object();
-  for (auto& [k, v] : params) std::visit([&](auto& x) { p[k] = x; }, v);
+  for (auto& kv : params) std::visit([&](auto& x) { p[kv.first] = x; }, kv.second);  // clang 14 cannot capture a binding
   r["params"] = std::move(p);
   Emit(std::move(r));
 }
