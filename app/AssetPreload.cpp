@@ -88,7 +88,7 @@ nlohmann::json ParseFile(const fs::path& p) {
     in.seekg(0);
     try {
       (void)nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
       throw AssetError(p.string() + ": " + engine::DescribeJsonError(e));
     }
     throw AssetError(p.string() + ": not valid JSON");

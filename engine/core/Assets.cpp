@@ -32,7 +32,7 @@ const nlohmann::json& Assets::File(const std::string& name) {
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(ss.str());
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number too large (1e400)
     throw AssetError(p.string() + ": " + DescribeJsonError(e));
   }
   return files_.emplace(name, std::move(j)).first->second;

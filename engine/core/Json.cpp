@@ -20,7 +20,7 @@ std::string DescribeJsonError(const nlohmann::json::exception& e) {
   }
   const std::string prefix = "parse error ";
   if (what.rfind(prefix, 0) == 0) what = what.substr(prefix.size());
-  return "not valid JSON " + what;
+  return what.rfind("at ", 0) == 0 ? "not valid JSON " + what : "not valid JSON: " + what;
 }
 
 bool FromJson(const nlohmann::json& j, int& out) {

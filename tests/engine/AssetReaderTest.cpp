@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/core/Assets.h"
+#include "storage/TempDir.h"
 
 namespace {
 
@@ -53,6 +56,27 @@ TEST(AssetReaderTest, NumbersThatDoNotFitTheFieldAreRefusedNamingIt) {
   EXPECT_EQ(i, 3);
   EXPECT_FLOAT_EQ(f, 1e38f);
   EXPECT_EQ(v, engine::Vec3(1, 2, 3));
+}
+
+// A file the JSON reader refuses, for a syntax error or a number past a double (which the
+// library reports as another kind of error), is an AssetError naming the file, never an escape.
+TEST(AssetReaderTest, AFileTheJsonReaderRefusesIsAnAssetErrorNamingIt) {
+  testutil::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "data");
+  for (auto [text, expect] : {std::pair{R"({"n": 1e400})", "not valid JSON: number overflow"},
+                              std::pair{R"({"n": )", "not valid JSON at line 1, column 7"}}) {
+    SCOPED_TRACE(text);
+    std::ofstream(dir.path() / "data" / "Odd.json", std::ios::trunc) << text;
+    engine::Assets assets(dir.path());
+    try {
+      assets.File("Odd");
+      ADD_FAILURE() << "parsed";
+    } catch (const engine::AssetError& e) {
+      std::string m = e.what();
+      EXPECT_NE(m.find("Odd.json: "), std::string::npos) << m;
+      EXPECT_NE(m.find(expect), std::string::npos) << m;
+    }
+  }
 }
 
 }  // namespace
