@@ -44,6 +44,10 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DBLASTARA_FUZZ=ON -DBLASTARA_BENCH=OFF
 fi
+if ! grep -q '^BLASTARA_FUZZ:BOOL=ON' "$BUILD_DIR/CMakeCache.txt"; then
+  echo "$BUILD_DIR is not configured for fuzzing: configure it with -DCMAKE_CXX_COMPILER=clang++ -DBLASTARA_FUZZ=ON" >&2
+  exit 2
+fi
 cmake --build "$BUILD_DIR" -j "${FUZZ_BUILD_JOBS:-3}" --target $(printf 'fuzz_%s ' "${targets[@]}")
 
 if [ $short -eq 1 ]; then seconds=${FUZZ_SECONDS:-10}; else seconds=${FUZZ_SECONDS:-600}; fi
