@@ -10,7 +10,8 @@ namespace {
 
 bool ParseAbility(const nlohmann::json& j, AbilityType& out) {
   if (j.is_number_integer()) {
-    int v = j.get<int>();
+    int v = 0;
+    if (!engine::FromJson(j, v)) return false;  // 4294967297 is not ability 1
     if (v < int(AbilityType::MoreDamage) || v > int(AbilityType::PullNearbyBombs)) return false;
     out = AbilityType(v);
     return true;

@@ -11,6 +11,8 @@
 using namespace engine;
 
 void BotAbilitiesSO::Deserialize(const AssetReader& r) {
+  if (!r.Has("levelData")) r.Fail("levelData", "is missing (the level table that says how many bots get an ability)");
+  if (!r.Has("currentLevel")) r.Fail("currentLevel", "is missing (the variable holding the level played)");
   levelData = r.Ref<LevelData>("levelData");
   currentLevel = r.Ref<BaseArchitecture::Variables::DBInt>("currentLevel");
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "app/AssetPreload.h"
 #include "app/GameStart.h"
 #include "app/MatchRunner.h"
 #include "app/Options.h"
@@ -127,6 +128,7 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   ro.seed = uint64_t(opt.GetInt("seed", int64_t(ro.seed)));
   engine::Runtime& rt = runtime.emplace(ro);
   scenes::RegisterAll(rt);
+  if (!app::PreloadOrExplain(rt, /*windowed=*/!opt.Has("headless"))) return 1;
 
   std::string scene = opt.Get("scene");
   auto names = rt.scenes().Names();

@@ -28,17 +28,19 @@ SoundMetaData Read(const engine::AssetReader& r) {
   return s;
 }
 
+std::string FileName(engine::Assets& assets) { return (assets.root() / "data" / "Sounds.json").string(); }
+
 const nlohmann::json& Table(engine::Assets& assets, const char* key) {
   const auto& f = assets.File("Sounds");
-  if (!f.contains(key)) throw engine::AssetError(std::string("Sounds.json: \"") + key + "\" is missing");
+  if (!f.contains(key)) throw engine::AssetError(FileName(assets) + ": \"" + key + "\" is missing");
   return f.at(key);
 }
 }  // namespace
 
 SoundMetaData SoundMetaData::Authored(engine::Assets& assets, const std::string& entry) {
   const auto& t = Table(assets, "sounds");
-  if (!t.is_object() || !t.contains(entry)) throw engine::AssetError("Sounds.json: no sound named '" + entry + "'");
-  return Read(engine::AssetReader(assets, t.at(entry), "Sounds.json", entry));
+  if (!t.is_object() || !t.contains(entry)) throw engine::AssetError(FileName(assets) + ": no sound named '" + entry + "'");
+  return Read(engine::AssetReader(assets, t.at(entry), FileName(assets), entry));
 }
 
 std::vector<std::string> SoundMetaData::AuthoredNames(engine::Assets& assets) {
@@ -49,10 +51,10 @@ std::vector<std::string> SoundMetaData::AuthoredNames(engine::Assets& assets) {
 
 std::vector<BgSettingsMeta> BgSettingsMeta::Authored(engine::Assets& assets) {
   const auto& t = Table(assets, "bgSettings");
-  if (!t.is_array()) throw engine::AssetError("Sounds.json: \"bgSettings\" must be an array");
+  if (!t.is_array()) throw engine::AssetError(FileName(assets) + ": \"bgSettings\" must be an array");
   std::vector<BgSettingsMeta> out;
   for (size_t i = 0; i < t.size(); ++i) {
-    engine::AssetReader r(assets, t[i], "Sounds.json", "bgSettings[" + std::to_string(i) + "]");
+    engine::AssetReader r(assets, t[i], FileName(assets), "bgSettings[" + std::to_string(i) + "]");
     std::string bg, last;
     r.Require("bgClip", bg);
     r.Require("lastPlayerClip", last);

@@ -13,8 +13,8 @@ const char* BombData::KindName(BombTypes kind) {
 
 bool BombData::ParseKind(const nlohmann::json& j, BombTypes& out) {
   if (j.is_number_integer()) {
-    int v = j.get<int>();
-    if (v < 1 || v > 3) return false;
+    int v = 0;
+    if (!engine::FromJson(j, v) || v < 1 || v > 3) return false;
     out = BombTypes(v);
     return true;
   }

@@ -29,8 +29,8 @@ size_t CountList(const nlohmann::json& file, const char* field) {
 
 bool ParseBombType(const nlohmann::json& j, BombTypes& out) {
   if (j.is_number_integer()) {
-    int v = j.get<int>();
-    if (v < 1 || v > 3) return false;
+    int v = 0;
+    if (!engine::FromJson(j, v) || v < 1 || v > 3) return false;
     out = BombTypes(v);
     return true;
   }
@@ -67,9 +67,10 @@ void LevelData::Deserialize(const engine::AssetReader& r) {
     LevelInformation info;
     lr.Read("level", info.level);
     lr.Read("arena", info.arena);
-    lr.Read("TypeOfAiToSpawn", info.TypeOfAiToSpawn);
+    lr.Require("TypeOfAiToSpawn", info.TypeOfAiToSpawn);
     lr.Read("noOfBotsWithAbilites", info.noOfBotsWithAbilites);
-    if (lr.Has("bombSpawningData")) {
+    {
+      if (!lr.Has("bombSpawningData")) lr.Fail("bombSpawningData", "is missing");
       const auto& bombs = lr.json().at("bombSpawningData");
       if (!bombs.is_array()) lr.Fail("bombSpawningData", "must be a list");
       for (size_t b = 0; b < bombs.size(); ++b) {

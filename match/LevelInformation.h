@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,9 +14,10 @@ struct LevelInformation {
   std::vector<BombSpawningData> bombSpawningData;
   int noOfBotsWithAbilites = 0;
 
+  // Saturates rather than overflowing on an absurd table (the loader then refuses it).
   int TotalBombs() const {
-    int n = 0;
-    for (auto& b : bombSpawningData) n += b.quantity;
-    return n;
+    long long n = 0;
+    for (auto& b : bombSpawningData) n = std::min<long long>(n + b.quantity, INT32_MAX);
+    return int(n);
   }
 };

@@ -43,7 +43,7 @@ CharacterListWrapper CharactersData::Parse(const std::string& text, const std::s
   if (root.is_discarded()) Fail(file, "the catalogue", "is not valid JSON");
   if (!root.is_object()) Fail(file, "the catalogue", "must be an object with the key \"characters\"");
   CharacterListWrapper w;
-  if (!root.contains("characters")) return w;
+  if (!root.contains("characters")) Fail(file, "\"characters\"", "is missing (the list of characters)");
   const J& list = root["characters"];
   if (!list.is_array()) Fail(file, "\"characters\"", "must be a list");
   std::set<std::string> names;

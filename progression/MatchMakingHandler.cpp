@@ -28,11 +28,14 @@ using namespace engine;
 using BaseArchitecture::Events::EventHandler;
 
 void MatchMakingSettings::Deserialize(const AssetReader& r) {
-  r.Read("countDownTime", countDownTime);
-  r.Read("totalCharacterNames", totalCharacterNames);
-  r.Read("maxSoftness", maxSoftness);
-  r.Read("minSoftness", minSoftness);
-  r.Read("softnessDuration", softnessDuration);
+  r.Require("countDownTime", countDownTime);
+  r.Require("totalCharacterNames", totalCharacterNames);
+  r.Require("maxSoftness", maxSoftness);
+  r.Require("minSoftness", minSoftness);
+  r.Require("softnessDuration", softnessDuration);
+  if (countDownTime < 0) r.Fail("countDownTime", "must not be negative");
+  if (totalCharacterNames.empty()) r.Fail("totalCharacterNames", "holds no name; the lobby draws the bots' names from it");
+  if (!(softnessDuration >= 0)) r.Fail("softnessDuration", "must not be negative");
 }
 
 std::optional<MatchMakingHandler::GridLayout> MatchMakingHandler::GridLayoutFor(int cards) {

@@ -50,7 +50,9 @@ const std::string* PlayerCardsSO::GetAbilitySprite(int index) const {
 void PlayerCardsSO::Deserialize(const engine::AssetReader& r) {
   r.Read("playerCardImage", playerCardImage);
   r.Read("botCardImage", botCardImage);
-  r.Read("charAbility", charAbility);
+  r.Require("charAbility", charAbility);
+  if (!r.Has("charactersData")) r.Fail("charactersData", "is missing (the character catalogue the cards show)");
+  if (!r.Has("playerInventoryManager")) r.Fail("playerInventoryManager", "is missing (the profile the player's card shows)");
   charactersData = r.Ref<CharactersData>("charactersData");
   playerInventoryManager = r.Ref<PlayerInventoryManager>("playerInventoryManager");
 }

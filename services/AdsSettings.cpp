@@ -110,6 +110,12 @@ bool AdsSettings::Apply(const nlohmann::json& j, std::string& error) {
         error = "products: " + error;
         return false;
       }
+      // A card without its title or tagline would show an empty ad.
+      for (const char* key : {"title", "tagline"})
+        if (!p.contains(key)) {
+          error = "products[" + std::to_string(s.products.size()) + "]: \"" + key + "\" is missing";
+          return false;
+        }
       s.products.push_back(ap);
     }
   }

@@ -32,8 +32,8 @@ const nlohmann::json& Assets::File(const std::string& name) {
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(ss.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    throw AssetError(p.string() + ": not valid JSON: " + e.what());
+  } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number too large (1e400)
+    throw AssetError(p.string() + ": " + DescribeJsonError(e));
   }
   return files_.emplace(name, std::move(j)).first->second;
 }

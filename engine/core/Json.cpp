@@ -1,5 +1,6 @@
 #include "engine/core/Json.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace engine {
@@ -8,6 +9,18 @@ const char* JsonTypeName(const nlohmann::json& j) {
   if (j.is_number_integer()) return "integer";
   if (j.is_number_float()) return "number";
   return j.type_name();
+}
+
+std::string DescribeJsonError(const nlohmann::json::exception& e) {
+  std::string what = e.what();
+  // "[json.exception.parse_error.101] parse error at line 4, column 2: syntax error ..."
+  if (what.rfind("[json.exception.", 0) == 0) {
+    auto close = what.find("] ");
+    if (close != std::string::npos) what = what.substr(close + 2);
+  }
+  const std::string prefix = "parse error ";
+  if (what.rfind(prefix, 0) == 0) what = what.substr(prefix.size());
+  return what.rfind("at ", 0) == 0 ? "not valid JSON " + what : "not valid JSON: " + what;
 }
 
 bool FromJson(const nlohmann::json& j, int& out) {
@@ -19,7 +32,7 @@ bool FromJson(const nlohmann::json& j, int& out) {
   }
   if (j.is_number_float()) {  // 3.0 is accepted, 3.5 is not
     double d = j.get<double>();
-    if (d != double(int64_t(d)) || d < INT32_MIN || d > INT32_MAX) return false;
+    if (!(d >= INT32_MIN && d <= INT32_MAX) || d != double(int64_t(d))) return false;  // range first: a cast out of range is undefined
     out = int(d);
     return true;
   }
@@ -27,7 +40,9 @@ bool FromJson(const nlohmann::json& j, int& out) {
 }
 bool FromJson(const nlohmann::json& j, float& out) {
   if (!j.is_number()) return false;
-  out = j.get<float>();
+  float f = j.get<float>();
+  if (!std::isfinite(f)) return false;  // 1e39 would become infinity
+  out = f;
   return true;
 }
 bool FromJson(const nlohmann::json& j, double& out) {
@@ -53,12 +68,12 @@ static bool readVec(const nlohmann::json& j, V& out) {
   if (j.is_array()) {
     if (j.size() != N) return false;
     for (int i = 0; i < N; ++i) {
-      if (!j[i].is_number()) return false;
+      if (!j[i].is_number() || !std::isfinite(j[i].get<float>())) return false;
       v[i] = j[i].get<float>();
     }
   } else if (j.is_object()) {
     for (int i = 0; i < N; ++i) {
-      if (!j.contains(names[i]) || !j[names[i]].is_number()) return false;
+      if (!j.contains(names[i]) || !j[names[i]].is_number() || !std::isfinite(j[names[i]].get<float>())) return false;
       v[i] = j[names[i]].get<float>();
     }
   } else {
@@ -84,7 +99,7 @@ bool FromJson(const nlohmann::json& j, Color& out) {
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
     float c[4] = {0, 0, 0, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_number()) return false;
+      if (!j[i].is_number() || !std::isfinite(j[i].get<float>())) return false;
       c[i] = j[i].get<float>();
     }
     out = Color(c[0], c[1], c[2], c[3]);

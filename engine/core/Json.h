@@ -2,6 +2,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,20 @@ bool FromJson(const nlohmann::json& j, std::vector<T>& out) {
   return true;
 }
 const char* JsonTypeName(const nlohmann::json& j);
+// A parse error as a person reads it: "not valid JSON at line 4, column 2: ..." without the
+// library's exception tag.
+std::string DescribeJsonError(const nlohmann::json::exception& e);
+
+// Why a value did not convert to T: a number out of T's range, or a value of another type.
+template <class T>
+std::string MismatchText(const nlohmann::json& v) {
+  if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+    if (v.is_number())
+      return "is " + v.dump() + (std::is_integral_v<T> ? ", not a whole number from -2147483648 to 2147483647"
+                                                         : ", outside the range of a number");
+  }
+  return std::string("has the wrong type (") + JsonTypeName(v) + ")";
+}
 
 // Read access to one authored entry of a data asset file.
 class AssetReader {
@@ -54,7 +69,7 @@ class AssetReader {
   template <class T>
   void Read(const char* field, T& out) const {
     if (!Has(field)) return;
-    if (!FromJson(j_.at(field), out)) Fail(field, std::string("has the wrong type (") + JsonTypeName(j_.at(field)) + ")");
+    if (!FromJson(j_.at(field), out)) Fail(field, MismatchText<T>(j_.at(field)));
   }
   template <class T>
   void Require(const char* field, T& out) const {

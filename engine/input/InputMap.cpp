@@ -27,8 +27,15 @@ std::vector<std::string> strings(const json& s, const char* key, const std::stri
 
 float number(const json& s, const char* key, float fallback, const std::string& where) {
   if (!s.contains(key)) return fallback;
-  if (!s.at(key).is_number()) throw std::runtime_error(where + ": \"" + key + "\" must be a number");
+  if (!s.at(key).is_number() || !std::isfinite(s.at(key).get<float>()))
+    throw std::runtime_error(where + ": \"" + key + "\" must be a number");
   return s.at(key).get<float>();
+}
+
+std::string text(const json& s, const char* key, const std::string& where) {
+  if (!s.contains(key)) return {};
+  if (!s.at(key).is_string()) throw std::runtime_error(where + ": \"" + key + "\" must be a name");
+  return s.at(key).get<std::string>();
 }
 
 InputMap::Source source(const json& s, const std::string& where, bool axis) {
@@ -47,12 +54,14 @@ InputMap::Source source(const json& s, const std::string& where, bool axis) {
   src.gamepadButtons = strings(s, "gamepadButtons", where);
   src.requireKeys = strings(s, "requires", where);
   src.excludeKeys = strings(s, "excludes", where);
-  if (s.contains("gamepadAxis")) src.gamepadAxis = s.at("gamepadAxis").get<std::string>();
-  if (s.contains("mouseDelta")) src.mouseDelta = s.at("mouseDelta").get<std::string>();
-  if (s.contains("while")) src.whileKey = s.at("while").get<std::string>();
+  src.gamepadAxis = text(s, "gamepadAxis", where);
+  src.mouseDelta = text(s, "mouseDelta", where);
+  src.whileKey = text(s, "while", where);
   src.scale = number(s, "scale", 1.f, where);
   src.deadZone = number(s, "deadZone", 0.15f, where);
   src.threshold = number(s, "threshold", 0.5f, where);
+  if (s.contains("invert") && !s.at("invert").is_boolean())
+    throw std::runtime_error(where + ": \"invert\" must be true or false");
   src.invert = s.value("invert", false);
   if (!src.mouseDelta.empty() && src.mouseDelta != "x" && src.mouseDelta != "y")
     throw std::runtime_error(where + ": \"mouseDelta\" must be \"x\" or \"y\"");

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (tests/fuzz; clang with ASan and UBSan) and runs each one.
+#   scripts/fuzz.sh                  every target for FUZZ_SECONDS (default 600) each
+#   scripts/fuzz.sh --short          every target for a few seconds (CI)
+#   scripts/fuzz.sh [--short] NAME.. only the named targets (levels, profile, cmdline, ...)
+# FUZZ_JOBS targets run at once (default 3). Inputs the fuzzer finds go to $BUILD_DIR/corpus/<target>
+# (the seeds in tests/fuzz/corpus are only read); a crash is kept under $BUILD_DIR/findings/<target>
+# and makes the script fail. BUILD_DIR (default build-fuzz) can be a sanitizer build configured with
+# -DBLASTARA_FUZZ=ON, so the fuzzers and the sanitized tests share one build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+short=0
+targets=()
+for a in "$@"; do
+  case "$a" in
+    --short) short=1 ;;
+    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+    -*) echo "unknown option '$a' (try --help)" >&2; exit 2 ;;
+    *) targets+=("$a") ;;
+  esac
+done
+all=(levels brains characters bombs abilities arena inputmap remoteconfig ads profile prefstore cmdline)
+[ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
+for t in "${targets[@]}"; do
+  [ -d "tests/fuzz/corpus/$t" ] || { echo "no fuzz target '$t' (targets: ${all[*]})" >&2; exit 2; }
+done
+
+scripts/deps.sh
+# libFuzzer and the sanitizer runtimes come with Debian's clang.
+need=()
+for p in clang libclang-rt-14-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  echo "installing: ${need[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${need[@]}"
+fi
+
+BUILD_DIR=${BUILD_DIR:-build-fuzz}
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DBLASTARA_FUZZ=ON -DBLASTARA_BENCH=OFF
+fi
+if ! grep -q '^BLASTARA_FUZZ:BOOL=ON' "$BUILD_DIR/CMakeCache.txt"; then
+  echo "$BUILD_DIR is not configured for fuzzing: configure it with -DCMAKE_CXX_COMPILER=clang++ -DBLASTARA_FUZZ=ON" >&2
+  exit 2
+fi
+cmake --build "$BUILD_DIR" -j "${FUZZ_BUILD_JOBS:-3}" --target $(printf 'fuzz_%s ' "${targets[@]}")
+
+if [ $short -eq 1 ]; then seconds=${FUZZ_SECONDS:-10}; else seconds=${FUZZ_SECONDS:-600}; fi
+jobs=${FUZZ_JOBS:-3}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+run_one() {
+  local t=$1 out="$BUILD_DIR/corpus/$1" found="$BUILD_DIR/findings/$1" log="$BUILD_DIR/findings/$1.log"
+  mkdir -p "$out" "$found"
+  local dict=()
+  case "$t" in prefstore|cmdline) ;; *) dict=(-dict=tests/fuzz/json.dict) ;; esac
+  if "$BUILD_DIR/tests/fuzz/fuzz_$t" "$out" "tests/fuzz/corpus/$t" "${dict[@]}" -max_total_time="$seconds" \
+      -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$found/" >"$log" 2>&1; then
+    echo "$t: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') runs, no finding"
+  else
+    echo "$t: FINDING, see $log and $found/" >&2
+    tail -n 30 "$log" >&2
+    return 1
+  fi
+}
+
+failed=0
+running=0
+pids=()
+for t in "${targets[@]}"; do
+  run_one "$t" &
+  pids+=($!)
+  running=$((running + 1))
+  if [ $running -ge "$jobs" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+done
+while [ $running -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+exit $failed
