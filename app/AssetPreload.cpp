@@ -87,7 +87,7 @@ nlohmann::json ParseFile(const fs::path& p) {
     in.clear();
     in.seekg(0);
     try {
-      (void)nlohmann::json::parse(in);
+      nlohmann::json again = nlohmann::json::parse(in);  // throws, with where it went wrong
     } catch (const nlohmann::json::exception& e) {
       throw AssetError(p.string() + ": " + engine::DescribeJsonError(e));
     }

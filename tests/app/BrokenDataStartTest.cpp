@@ -121,10 +121,11 @@ TEST(BrokenDataStart, EveryAuthoredFileBrokenStopsTheStartNamingFileAndField) {
         EXPECT_NE(e.status, 0) << e.err;
         EXPECT_NE(e.err.find("cannot start"), std::string::npos) << e.err;
         EXPECT_NE(e.err.find(name), std::string::npos) << e.err;
-        if (!c.mustName.empty())
+        if (!c.mustName.empty()) {
           EXPECT_TRUE(e.err.find("'" + c.mustName + "'") != std::string::npos ||
                       e.err.find("\"" + c.mustName + "\"") != std::string::npos)
               << e.err;
+        }
         EXPECT_EQ(e.err.find("terminate"), std::string::npos) << e.err;
       }
     }

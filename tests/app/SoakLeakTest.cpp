@@ -72,9 +72,10 @@ TEST(SoakLeak, TwentyMatchesInARowKeepMemoryFlat) {
       if (i == 20) rssAt20 = ResidentMB();
     }
     ASSERT_GT(rssAt5, 0);
-    if (kResidentSizeMeansSomething)
+    if (kResidentSizeMeansSomething) {
       EXPECT_LT(rssAt20, rssAt5 * 1.05) << "resident memory grew from " << rssAt5 << " MB after match 5 to " << rssAt20
                                       << " MB after match 20";
+    }
   }
   GameManager::Instance.reset();
   engine::Application::isHeadless = wasHeadless;
