@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing. apt's own output
-# goes to a log in the build folder, shown if the installation fails.
+# goes to a log in the build folder, shown if the installation fails. Extra package names given as
+# arguments are installed as well (the sanitizer and fuzz builds add clang this way).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PACKAGES=(
@@ -8,6 +9,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libbullet-dev librecast-dev libimgui-dev nlohmann-json3-dev
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev libglm-dev libstb-dev
   fonts-dejavu-core libfmt-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
+  "$@"
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

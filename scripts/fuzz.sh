@@ -5,8 +5,8 @@
 #   scripts/fuzz.sh [--short] NAME.. only the named targets (levels, profile, cmdline, ...)
 # FUZZ_JOBS targets run at once (default 3). Inputs the fuzzer finds go to $BUILD_DIR/corpus/<target>
 # (the seeds in tests/fuzz/corpus are only read); a crash is kept under $BUILD_DIR/findings/<target>
-# and makes the script fail. BUILD_DIR (default build-fuzz) can be a sanitizer build configured with
-# -DBLASTARA_FUZZ=ON, so the fuzzers and the sanitized tests share one build.
+# and makes the script fail. The build is the sanitizer build (ASAN_BUILD_DIR, default build-asan,
+# see scripts/sanitizer-build.sh), shared with ./scripts/test.sh --sanitize.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,29 +26,8 @@ for t in "${targets[@]}"; do
   [ -d "tests/fuzz/corpus/$t" ] || { echo "no fuzz target '$t' (targets: ${all[*]})" >&2; exit 2; }
 done
 
-scripts/deps.sh
-# libFuzzer and the sanitizer runtimes come with Debian's clang.
-need=()
-for p in clang libclang-rt-14-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}"
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
-
-BUILD_DIR=${BUILD_DIR:-build-fuzz}
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DBLASTARA_FUZZ=ON -DBLASTARA_BENCH=OFF
-fi
-if ! grep -q '^BLASTARA_FUZZ:BOOL=ON' "$BUILD_DIR/CMakeCache.txt"; then
-  echo "$BUILD_DIR is not configured for fuzzing: configure it with -DCMAKE_CXX_COMPILER=clang++ -DBLASTARA_FUZZ=ON" >&2
-  exit 2
-fi
-cmake --build "$BUILD_DIR" -j "${FUZZ_BUILD_JOBS:-3}" --target $(printf 'fuzz_%s ' "${targets[@]}")
+BUILD_DIR=${ASAN_BUILD_DIR:-build-asan}
+ASAN_BUILD_DIR=$BUILD_DIR JOBS=${FUZZ_BUILD_JOBS:-$(nproc)} scripts/sanitizer-build.sh $(printf 'fuzz_%s ' "${targets[@]}")
 
 if [ $short -eq 1 ]; then seconds=${FUZZ_SECONDS:-10}; else seconds=${FUZZ_SECONDS:-600}; fi
 jobs=${FUZZ_JOBS:-3}

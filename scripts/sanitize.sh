@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite again under the address and undefined-behaviour sanitizers, then a short
 # soak of headless matches across every level. Builds into build-asan/ (override with
-# ASAN_BUILD_DIR), only the game and its tests. Any report stops the run with a failure.
+# ASAN_BUILD_DIR; see scripts/sanitizer-build.sh), the folder the fuzz targets use too.
+# Any report stops the run with a failure.
 # Usage: ./scripts/test.sh --sanitize   (or this script directly); SOAK_MATCHES per level (2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,8 +16,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppressions=0
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
-scripts/deps.sh
-BUILD_DIR=$BUILD_DIR CMAKE_ARGS="-DBLASTARA_SANITIZE=ON -DBLASTARA_BENCH=OFF" scripts/build.sh -j "$JOBS"
+ASAN_BUILD_DIR=$BUILD_DIR JOBS=$JOBS scripts/sanitizer-build.sh
 (cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" --timeout 900)
 
 soak=$(mktemp -d)
