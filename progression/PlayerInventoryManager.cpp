@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 #include <limits>
 #include <map>
 
@@ -68,6 +70,7 @@ void PlayerInventoryManager::StartFresh() {
 }
 
 void PlayerInventoryManager::LoadProgress() {
+  if (LoadLong()) return;
   std::string stored = PreferenceHandler::PlayerProgress.Get();
   if (stored.empty()) {
     // A profile kept as something other than a text (a BLOB) reads as absent; the fresh profile
@@ -98,21 +101,115 @@ bool CutToCodePoints(std::string& s, size_t limit) {
 }
 }  // namespace
 
-void PlayerInventoryManager::Mend(const std::string& stored, const char* unusable) {
+namespace {
+// Copies JSON text, cutting every string to at most kKeepBytes bytes (never inside an escape or a
+// UTF-8 sequence) as it passes, so a profile holding a huge text is read in little memory.
+class StringCutter {
+ public:
+  static constexpr size_t kKeepBytes = 4096;
+
+  // False once the copy outgrows `limit`: then it isn't worth reading this way.
+  bool Feed(std::string_view piece, size_t limit) {
+    for (char c : piece) Put(c);
+    return out.size() <= limit;
+  }
+
+  std::string out;
+  size_t cutTexts = 0;
+  size_t longest = 0;
+
+ private:
+  void Put(char c) {
+    if (!inString_) {
+      out += c;
+      if (c == '"') {
+        inString_ = true;
+        bytes_ = kept_ = 0;
+        dropping_ = glue_ = false;
+        escape_ = 0;
+      }
+      return;
+    }
+    if (escape_ == 0 && c == '"') {
+      if (dropping_) {
+        ++cutTexts;
+        longest = std::max(longest, bytes_);
+      }
+      out += c;
+      inString_ = false;
+      return;
+    }
+    ++bytes_;
+    // A high surrogate escape and the low one after it stand or fall together.
+    bool boundary = escape_ == 0 && (static_cast<unsigned char>(c) & 0xC0) != 0x80 && !glue_;
+    if (boundary && kept_ >= kKeepBytes) dropping_ = true;
+    glue_ = false;
+    if (escape_ == 0) {
+      if (c == '\\') escape_ = -1;
+    } else if (escape_ == -1) {
+      escape_ = c == 'u' ? 4 : 0;
+      hex_.clear();
+    } else {
+      hex_ += c;
+      if (--escape_ == 0) {
+        unsigned v = unsigned(std::strtoul(hex_.c_str(), nullptr, 16));
+        glue_ = v >= 0xD800 && v <= 0xDBFF;
+      }
+    }
+    if (!dropping_) {
+      out += c;
+      ++kept_;
+    }
+  }
+
+  bool inString_ = false, dropping_ = false, glue_ = false;
+  int escape_ = 0;  // -1 right after a backslash, else the \u digits still to come
+  std::string hex_;
+  size_t bytes_ = 0, kept_ = 0;
+};
+}  // namespace
+
+// A profile the store read cut (it was longer than a stored text may be) is read whole from the
+// file that keeps it, every text cut as it passes: a huge name must not cost the rest.
+bool PlayerInventoryManager::LoadLong() {
+  auto& store = engine::Prefs::Store();
+  const std::string key = PreferenceHandler::PlayerProgress.key;
+  if (!store.IsCut(key)) return false;
+  StringCutter cutter;
+  bool read = store.ReadWholeText(
+      key, [&](std::string_view piece) { return cutter.Feed(piece, engine::PrefStore::kMaxTextBytes); });
+  if (!read) return false;
+  LongRead how{cutter.cutTexts, cutter.longest, store.wholeTextFile()};
+  Mend(cutter.out, nullptr, &how);
+  return true;
+}
+
+void PlayerInventoryManager::Mend(const std::string& stored, const char* unusable, const LongRead* longRead) {
   lastBackupKey_.clear();
+  // The whole text stays in the store's file copy; a backup key would only hold it cut.
+  auto keep = [&] {
+    if (longRead) return fmt::format("it stays whole in '{}'", longRead->whole.string());
+    KeepCopy(stored);
+    return fmt::format("kept it under \"{}\"", lastBackupKey_);
+  };
   PlayerInventory::ReadResult res;
   PlayerInventory p = PlayerInventory::FromJson(stored, &res);
   if (!res.valid) {
-    KeepCopy(stored);
-    engine::Log::Errorf("[PlayerProgress] the stored profile could not be read ({}{}); kept it under \"{}\" and "
-                        "started from the starting profile",
+    std::string kept = keep();
+    engine::Log::Errorf("[PlayerProgress] the stored profile could not be read ({}{}); {} and started from the "
+                        "starting profile",
                         unusable ? std::string(unusable) + "; " : std::string(),
-                        res.problems.empty() ? "unknown" : res.problems.front(), lastBackupKey_);
+                        res.problems.empty() ? "unknown" : res.problems.front(), kept);
     StartFresh();
     SaveProgress();
     return;
   }
   std::vector<std::string> problems = res.problems;
+  if (longRead && longRead->cutTexts > 0)
+    problems.push_back(fmt::format("{} longer than {} bytes (the longest held {} bytes) read cut",
+                                   longRead->cutTexts == 1 ? std::string("a text")
+                                                           : std::to_string(longRead->cutTexts) + " texts",
+                                   StringCutter::kKeepBytes, longRead->longest));
   if (size_t bytes = p.name.size(); CutToCodePoints(p.name, PlayerInventory::kMaxNameLength))
     problems.push_back(fmt::format("the name was longer than {} characters ({} bytes); it was cut",
                                    PlayerInventory::kMaxNameLength, bytes));
@@ -187,15 +284,17 @@ void PlayerInventoryManager::Mend(const std::string& stored, const char* unusabl
   if (revertedRad)
     engine::Log::Info("[PlayerProgress] the selected character was a rewarded-ad unlock left from the last run; "
                       "selected the first owned character");
-  if (!problems.empty() || unusable) {
-    KeepCopy(stored);
+  if (!problems.empty() || unusable || longRead) {
+    std::string kept = keep();
     std::string list = unusable ? unusable : "";
     for (auto& s : problems) list += (list.empty() ? "" : "; ") + s;
-    engine::Log::Errorf("[PlayerProgress] the stored profile held values that cannot be used ({}); kept it under "
-                        "\"{}\" and loaded the nearest valid profile",
-                        list, lastBackupKey_);
+    if (list.empty()) list = "it was longer than a stored text may be";
+    engine::Log::Errorf("[PlayerProgress] the stored profile held values that cannot be used ({}); {} and loaded the "
+                        "nearest valid profile",
+                        list, kept);
   }
-  if (revertedRad || !problems.empty() || unusable) SaveProgress();
+  // A profile read whole is written back at once: the store holds it cut until then.
+  if (revertedRad || !problems.empty() || unusable || longRead) SaveProgress();
   else lastSaved_ = playerInventory.ToJson();
 }
 

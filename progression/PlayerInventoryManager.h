@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,7 +78,15 @@ class PlayerInventoryManager : public engine::DataAsset {
   void StartFresh();
   // `unusable` names why the stored content can't stand as it is even when it reads (it was
   // not stored as a text); null when it was.
-  void Mend(const std::string& stored, const char* unusable = nullptr);
+  // How a stored profile too long to keep whole was read instead: from the file that keeps it
+  // whole, with every text cut as it was read.
+  struct LongRead {
+    size_t cutTexts = 0;
+    size_t longest = 0;  // bytes of the longest text that was cut
+    std::filesystem::path whole;
+  };
+  bool LoadLong();
+  void Mend(const std::string& stored, const char* unusable = nullptr, const LongRead* longRead = nullptr);
   void KeepCopy(const std::string& stored);
 
   PlayerInventory starting_;

@@ -392,22 +392,31 @@ int ReadRows(sqlite3* db, Rows& out, std::string& error) {
   return ForeignShape(db).empty() ? ReadOwnTable(db, out, error) : ReadAnyTable(db, out, error);
 }
 
+// A read-only look at a file in WAL mode leaves a fresh -wal and -shm beside it; they go again.
+class TidyLook {
+ public:
+  explicit TidyLook(const fs::path& file) {
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-shm"})
+      if (fs::path p = file.string() + suffix; !fs::exists(p, ec)) made_.push_back(p);
+  }
+  ~TidyLook() {
+    std::error_code ec;
+    for (auto& p : made_) fs::remove(p, ec);
+  }
+  TidyLook(const TidyLook&) = delete;
+  TidyLook& operator=(const TidyLook&) = delete;
+
+ private:
+  std::vector<fs::path> made_;
+};
+
 // Reads what can be read of `file` without changing it (read-only, then as an immutable file for a
 // folder where not even the journal's index can be made). False when nothing could be read.
 bool ReadFileAsIs(const fs::path& file, Rows& out) {
   std::error_code ec;
   if (!fs::exists(file, ec)) return false;
-  // A read-only look at a file in WAL mode leaves a fresh -wal and -shm beside it; they go again.
-  std::vector<fs::path> made;
-  for (const char* suffix : {"-wal", "-shm"})
-    if (fs::path p = file.string() + suffix; !fs::exists(p, ec)) made.push_back(p);
-  struct Tidy {
-    std::vector<fs::path>& paths;
-    ~Tidy() {
-      std::error_code e;
-      for (auto& p : paths) fs::remove(p, e);
-    }
-  } tidy{made};
+  TidyLook tidy(file);
   for (const char* query : {"mode=ro", "immutable=1"}) {
     sqlite3* ro = nullptr;
     int rc = sqlite3_open_v2(FileUri(file, query).c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
@@ -420,6 +429,47 @@ bool ReadFileAsIs(const fs::path& file, Rows& out) {
       out = std::move(rows);
       return true;
     }
+  }
+  return false;
+}
+
+// Streams the value of `key` in `file`'s own table to `sink`; the handle reads it a piece at a time.
+bool StreamText(const fs::path& file, const std::string& key, const std::function<bool(std::string_view)>& sink) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return false;
+  TidyLook tidy(file);
+  for (const char* query : {"mode=ro", "immutable=1"}) {
+    sqlite3* ro = nullptr;
+    bool opened =
+        sqlite3_open_v2(FileUri(file, query).c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
+    sqlite3_int64 rowid = 0;
+    bool found = false;
+    if (opened && ForeignShape(ro).empty()) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(ro, "SELECT rowid FROM prefs WHERE key = ?1 AND typeof(value) = 'text'", -1, &st,
+                             nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+          rowid = sqlite3_column_int64(st, 0);
+          found = true;
+        }
+      }
+      sqlite3_finalize(st);
+    }
+    sqlite3_blob* blob = nullptr;
+    if (found && sqlite3_blob_open(ro, "main", "prefs", "value", rowid, 0, &blob) == SQLITE_OK) {
+      int size = sqlite3_blob_bytes(blob);
+      std::string piece;
+      bool ok = true;
+      for (int at = 0; ok && at < size; at += int(piece.size())) {
+        piece.resize(size_t(std::min(size - at, 1 << 16)));
+        ok = sqlite3_blob_read(blob, piece.data(), int(piece.size()), at) == SQLITE_OK && sink(piece);
+      }
+      sqlite3_blob_close(blob);
+      sqlite3_close(ro);
+      return ok;
+    }
+    sqlite3_close(ro);
   }
   return false;
 }
@@ -471,7 +521,7 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dir) {
                   file.string(), error, moveError);
       auto mem = InMemory();
       Rows rows;
-      if (ReadFileAsIs(file, rows)) mem->Adopt(rows);
+      if (ReadFileAsIs(file, rows)) mem->Adopt(rows, file);
       return mem;
     }
     Rows rows;
@@ -484,7 +534,7 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dir) {
     if (rows.lost() > 0) found += fmt::format("; these stay only in that copy: {}", rows.Keys());
     if (!rows.cut.empty()) found += fmt::format("; {} longer texts were cut", rows.cut.size());
     if (rc == SQLITE_OK) {
-      s->Adopt(rows);
+      s->Adopt(rows, aside);
       s->keptCopy_ = aside;
       s->Flush();
       Log::Errorf("[Prefs] '{}' is not a readable preference database ({}). It was moved to '{}' and a fresh "
@@ -496,7 +546,7 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dir) {
                 "store can't be started there ({}). Preferences are kept in memory for this run and won't be saved.",
                 file.string(), error, aside.string(), found, freshError);
     auto mem = InMemory();
-    mem->Adopt(rows);
+    mem->Adopt(rows, aside);
     mem->keptCopy_ = aside;
     return mem;
   }
@@ -508,7 +558,7 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dir) {
   // Whatever the file holds still shows this run: the folder may be read-only, the file is fine.
   Rows rows;
   if (ReadFileAsIs(file, rows)) {
-    mem->Adopt(rows);
+    mem->Adopt(rows, file);
     ReportSkipped(file, rows);
     Log::Infof("[Prefs] Read {} saved values from '{}' for this run.", mem->cache_.size(), file.string());
   }
@@ -516,11 +566,13 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dir) {
 }
 
 // Values read from elsewhere become this store's, to be written by the next flush.
-void PrefStore::Adopt(PrefRows& rows) {
+void PrefStore::Adopt(PrefRows& rows, const fs::path& whole) {
   for (auto& [k, v] : rows.values) {
     dirty_.insert(k);
     cache_[k] = std::move(v);
   }
+  for (auto& [k, size] : rows.cut) cut_.insert(k);
+  if (!rows.cut.empty()) wholeTexts_ = whole;
   for (auto& [k, v] : rows.unreadable)
     if (!cache_.count(k)) unreadable_[k] = std::move(v);
 }
@@ -528,7 +580,11 @@ void PrefStore::Adopt(PrefRows& rows) {
 // A text that was cut is written back cut, so the file stops growing a copy at every start; the
 // copy made first keeps it whole.
 void PrefStore::KeepCutTexts(const PrefRows& rows) {
-  if (rows.cut.empty() || !persistent_) return;
+  if (rows.cut.empty()) return;
+  for (auto& [k, size] : rows.cut) cut_.insert(k);
+  // The file itself keeps them whole until the copy below is made.
+  wholeTexts_ = file_;
+  if (!persistent_) return;
   std::string list;
   for (auto& [k, size] : rows.cut) list += fmt::format("{}'{}' ({} bytes)", list.empty() ? "" : ", ", k, size);
   std::string error;
@@ -541,6 +597,7 @@ void PrefStore::KeepCutTexts(const PrefRows& rows) {
     return;
   }
   keptCopy_ = copy;
+  wholeTexts_ = copy;
   for (auto& [k, size] : rows.cut) dirty_.insert(k);
   Log::Errorf("[Prefs] {} in '{}' longer than a stored text may be ({} bytes) and cut: {}. The whole file was "
               "copied to '{}' first.",
@@ -658,6 +715,10 @@ const std::string* PrefStore::Unreadable(const std::string& key) const {
   return it == unreadable_.end() ? nullptr : &it->second;
 }
 
+bool PrefStore::ReadWholeText(const std::string& key, const std::function<bool(std::string_view)>& sink) const {
+  return IsCut(key) && !wholeTexts_.empty() && StreamText(wholeTexts_, key, sink);
+}
+
 const PrefStore::Value* PrefStore::Find(const std::string& key) const {
   auto it = cache_.find(key);
   return it == cache_.end() ? nullptr : &it->second;
@@ -691,6 +752,7 @@ void PrefStore::Write(const std::string& key, Value v) {
     it->second = std::move(v);
   dirty_.insert(key);
   unreadable_.erase(key);
+  cut_.erase(key);
 }
 
 bool PrefStore::Upsert(const std::string& key, const Value& v) {

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -58,6 +60,15 @@ class PrefStore {
   const std::string* Unreadable(const std::string& key) const;
   // The copy this open left of a file that held something the store could not use; empty if none.
   const std::filesystem::path& keptCopy() const { return keptCopy_; }
+  // True while `key` holds a text that was read cut (it was longer than kMaxTextBytes) and not
+  // written since.
+  bool IsCut(const std::string& key) const { return cut_.count(key) > 0; }
+  // Hands the whole content of such a text to `sink`, piece by piece, from the file that keeps it
+  // whole, so its owner can read what it needs without holding it. False when the key isn't cut,
+  // the content can't be read there, or `sink` answered false (stop).
+  bool ReadWholeText(const std::string& key, const std::function<bool(std::string_view)>& sink) const;
+  // The file ReadWholeText reads: the kept copy, or the file itself when it stays untouched.
+  const std::filesystem::path& wholeTextFile() const { return wholeTexts_; }
 
   void SetInt(const std::string& key, int value) { Write(key, value); }
   void SetFloat(const std::string& key, float value) { Write(key, value); }
@@ -90,7 +101,8 @@ class PrefStore {
   void ReportFailure(const char* what);
   void Compact();
 
-  void Adopt(struct PrefRows& rows);
+  // `whole` is the file that keeps the texts the rows hold cut.
+  void Adopt(struct PrefRows& rows, const std::filesystem::path& whole);
   void KeepCutTexts(const struct PrefRows& rows);
 
   sqlite3* db_ = nullptr;
@@ -104,6 +116,8 @@ class PrefStore {
   std::unordered_set<std::string> dirty_;
   std::unordered_map<std::string, std::string> unreadable_;
   std::filesystem::path keptCopy_;
+  std::unordered_set<std::string> cut_;
+  std::filesystem::path wholeTexts_;  // where the cut texts are whole
 };
 
 }  // namespace engine

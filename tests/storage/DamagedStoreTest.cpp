@@ -29,6 +29,16 @@ constexpr const char* kProfile =
     R"({"name":"Ana","coins":12345,"gems":7,"trophies":3,"selectedCharacter":{"characterIndex":0,"powerUpIndex":0},)"
     R"("characters":[{"characterIndex":0,"powerUpIndex":0}],"ability":0})";
 
+// What follows a huge name (escapes, a quote among them, in the part that is dropped), and the profile
+// it mends to.
+constexpr const char* kLongProfileTail =
+    R"(\u00e9\"\ud83d\ude00","coins":12345,"gems":7,"selectedCharacter":{"characterIndex":1,"powerUpIndex":1},)"
+    R"("characters":[{"characterIndex":0,"powerUpIndex":0},{"characterIndex":1,"powerUpIndex":1}],"ability":0})";
+constexpr const char* kLongProfileMended =
+    R"({"name":"AAAAAAAAAAAAAAAAAAAA","coins":12345,"gems":7,"trophies":0,)"
+    R"("selectedCharacter":{"characterIndex":1,"powerUpIndex":1},)"
+    R"("characters":[{"characterIndex":0,"powerUpIndex":0},{"characterIndex":1,"powerUpIndex":1}],"ability":0})";
+
 void Sql(const fs::path& db, const std::string& sql) {
   sqlite3* h = nullptr;
   ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
@@ -71,7 +81,7 @@ std::string Render(const PrefStore& s, const std::string& key) {
     if (auto* i = std::get_if<int>(v)) return "int:" + std::to_string(*i);
     if (auto* f = std::get_if<float>(v)) return fmt::format("float:{}", *f);
     auto& t = std::get<std::string>(*v);
-    return t.size() > 200 ? fmt::format("text of {} bytes", t.size()) : "text:" + t;
+    return t.size() > 4096 ? fmt::format("text of {} bytes", t.size()) : "text:" + t;
   }
   return s.Unreadable(key) ? "unreadable" : "absent";
 }
@@ -207,13 +217,14 @@ TEST(DamagedStoreTest, EachLoadsTheNearestValidStateKeepsACopyAndSaysSoOnce) {
        [&](const fs::path& dir) {
          GameStore(dir);
          auto s = PrefStore::Open(dir);
-         s->SetString("PlayerProgress", R"({"name":")" + bigName + R"(","coins":12345})");
+         s->SetString("PlayerProgress", R"({"name":")" + bigName + kLongProfileTail);
        },
-       // The text is cut to what a stored text may hold; that is no profile, so it starts over.
+       // The store cuts the text; the profile is read whole from the copy with only its name cut.
        {{"currentLevel", "int:5"},
-        {"PlayerProgressBackup", fmt::format("text of {} bytes", PrefStore::kMaxTextBytes)}},
-       2, "longer than a stored text may be", "prefs.db.copy-", "SELECT length(value) FROM prefs WHERE key = 'PlayerProgress'",
-       nullptr},
+        {"PlayerProgress", "text:" + std::string(kLongProfileMended)},
+        {"PlayerProgressBackup", "absent"}},
+       2, "the name was longer than 20 characters", "prefs.db.copy-",
+       "SELECT length(value) FROM prefs WHERE key = 'PlayerProgress'", nullptr},
       {"a read-only folder",
        [](const fs::path& dir) {
          GameStore(dir);
@@ -234,7 +245,8 @@ TEST(DamagedStoreTest, EachLoadsTheNearestValidStateKeepsACopyAndSaysSoOnce) {
        1, "can't be created", nullptr, nullptr, nullptr, false},
   };
   // The 50 MB profile's whole length, kept in the copy.
-  std::string wholeLength = std::to_string(bigName.size() + std::string(R"({"name":"","coins":12345})").size());
+  std::string wholeLength = std::to_string(bigName.size() + std::string(R"({"name":")").size() +
+                                           std::string(kLongProfileTail).size());
   cases[7].copyAnswer = wholeLength.c_str();
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
