@@ -114,15 +114,31 @@ class StringCutter {
     return out.size() <= limit;
   }
 
+  // Counts the last string when the text ends right after it.
+  void Finish() { Settle(false); }
+
   std::string out;
-  size_t cutTexts = 0;
-  size_t longest = 0;
+  std::map<std::string, size_t> cut;  // bytes of each cut text, by the key it stood under
 
  private:
+  // Whether the string that just ended was a key is known at the next character outside it.
+  void Settle(bool isKey) {
+    if (!settling_) return;
+    settling_ = false;
+    if (isKey) {
+      key_ = out.substr(start_, end_ - start_);
+    } else if (lastCut_) {
+      size_t& n = cut[key_];
+      n = std::max(n, lastBytes_);
+    }
+  }
+
   void Put(char c) {
     if (!inString_) {
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') Settle(c == ':');
       out += c;
       if (c == '"') {
+        start_ = out.size();
         inString_ = true;
         bytes_ = kept_ = 0;
         dropping_ = glue_ = false;
@@ -131,10 +147,10 @@ class StringCutter {
       return;
     }
     if (escape_ == 0 && c == '"') {
-      if (dropping_) {
-        ++cutTexts;
-        longest = std::max(longest, bytes_);
-      }
+      settling_ = true;
+      lastCut_ = dropping_;
+      lastBytes_ = bytes_;
+      end_ = out.size();
       out += c;
       inString_ = false;
       return;
@@ -163,6 +179,9 @@ class StringCutter {
   }
 
   bool inString_ = false, dropping_ = false, glue_ = false;
+  bool settling_ = false, lastCut_ = false;
+  size_t start_ = 0, end_ = 0, lastBytes_ = 0;
+  std::string key_;
   int escape_ = 0;  // -1 right after a backslash, else the \u digits still to come
   std::string hex_;
   size_t bytes_ = 0, kept_ = 0;
@@ -179,7 +198,8 @@ bool PlayerInventoryManager::LoadLong() {
   bool read = store.ReadWholeText(
       key, [&](std::string_view piece) { return cutter.Feed(piece, engine::PrefStore::kMaxTextBytes); });
   if (!read) return false;
-  LongRead how{cutter.cutTexts, cutter.longest, store.wholeTextFile()};
+  cutter.Finish();
+  LongRead how{cutter.cut, store.wholeTextFile()};
   Mend(cutter.out, nullptr, &how);
   return true;
 }
@@ -205,12 +225,14 @@ void PlayerInventoryManager::Mend(const std::string& stored, const char* unusabl
     return;
   }
   std::vector<std::string> problems = res.problems;
-  if (longRead && longRead->cutTexts > 0)
-    problems.push_back(fmt::format("{} longer than {} bytes (the longest held {} bytes) read cut",
-                                   longRead->cutTexts == 1 ? std::string("a text")
-                                                           : std::to_string(longRead->cutTexts) + " texts",
-                                   StringCutter::kKeepBytes, longRead->longest));
-  if (size_t bytes = p.name.size(); CutToCodePoints(p.name, PlayerInventory::kMaxNameLength))
+  if (longRead)
+    for (auto& [key, bytes] : longRead->cut)
+      if (key != "name")
+        problems.push_back(fmt::format("the text under \"{}\" held {} bytes; it was read cut to {}", key, bytes,
+                                       StringCutter::kKeepBytes));
+  size_t nameBytes = p.name.size();
+  if (longRead && longRead->cut.count("name")) nameBytes = longRead->cut.at("name");
+  if (size_t bytes = nameBytes; CutToCodePoints(p.name, PlayerInventory::kMaxNameLength))
     problems.push_back(fmt::format("the name was longer than {} characters ({} bytes); it was cut",
                                    PlayerInventory::kMaxNameLength, bytes));
   auto clampBalance = [&](int& v, const char* what) {

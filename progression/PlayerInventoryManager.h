@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,8 +82,8 @@ class PlayerInventoryManager : public engine::DataAsset {
   // How a stored profile too long to keep whole was read instead: from the file that keeps it
   // whole, with every text cut as it was read.
   struct LongRead {
-    size_t cutTexts = 0;
-    size_t longest = 0;  // bytes of the longest text that was cut
+    // Bytes each cut text had, by the key it stood under (the longest when a key had several).
+    std::map<std::string, size_t> cut;
     std::filesystem::path whole;
   };
   bool LoadLong();

@@ -225,6 +225,17 @@ TEST(DamagedStoreTest, EachLoadsTheNearestValidStateKeepsACopyAndSaysSoOnce) {
         {"PlayerProgressBackup", "absent"}},
        2, "the name was longer than 20 characters", "prefs.db.copy-",
        "SELECT length(value) FROM prefs WHERE key = 'PlayerProgress'", nullptr},
+      {"a long text with escapes where the texts are cut",
+       [&](const fs::path& dir) {
+         GameStore(dir);
+         auto s = PrefStore::Open(dir);
+         s->SetString("PlayerProgress", R"({"name":")" + std::string(4094, 'A') + R"(\ud83d\ude00","note":")" +
+                                            std::string(2u << 20, 'x') + kLongProfileTail);
+       },
+       {{"currentLevel", "int:5"},
+        {"PlayerProgress", "text:" + std::string(kLongProfileMended)},
+        {"PlayerProgressBackup", "absent"}},
+       2, "the text under \"note\" held", "prefs.db.copy-", nullptr, nullptr},
       {"a read-only folder",
        [](const fs::path& dir) {
          GameStore(dir);
