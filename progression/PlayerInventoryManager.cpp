@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string_view>
 #include <limits>
 #include <map>
+#include <string_view>
 
 #include <fmt/format.h>
 
