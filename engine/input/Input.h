@@ -39,8 +39,10 @@ class Input {
   Vec2 screenSize() const { return screenSize_; }
 
   // --- feeding (backend and tests) ---
-  // Call once at the start of a frame: ended pointers go away, Began/Moved become Stationary,
-  // button edges reset.
+  // Call once at the start of a frame, before this frame's events: ended pointers go away,
+  // Began/Moved become Stationary, button edges reset. A key, pad button or pointer released in
+  // the frame it went down shows its release now, so even the quickest tap is seen held for one
+  // whole frame.
   void BeginFrame();
   void PointerDown(int id, Vec2 pos);
   void PointerMove(int id, Vec2 pos);
@@ -94,6 +96,7 @@ class Input {
 
  private:
   bool Passes(const std::string& name) const;
+  bool EndPending(int id) const;
   std::vector<const void*> captors_;
   struct Blocker {
     const void* owner;
@@ -104,8 +107,16 @@ class Input {
   std::unordered_map<std::string, float> axes_;
   struct Btn {
     bool held = false, down = false, up = false;
+    bool want = false;  // the device's own state; differs from held while a change waits a frame
   };
-  static void SetEdge(std::unordered_map<std::string, Btn>& m, const std::string& name, bool held);
+  static void Show(Btn& b, bool held);
+  static void Feed(std::unordered_map<std::string, Btn>& m, const std::string& name, bool held);
+  static void NextFrame(std::unordered_map<std::string, Btn>& m);
+  struct PendingEnd {
+    int id;
+    Vec2 position;
+  };
+  std::vector<PendingEnd> pendingEnds_;
   std::unordered_map<std::string, Btn> buttons_;
   std::unordered_map<std::string, Btn> keys_;
   std::unordered_map<std::string, Btn> padButtons_;
