@@ -70,6 +70,10 @@ void Input::BeginFrame() {
   for (auto& [n, b] : buttons_) b.down = b.up = false;
   NextFrame(keys_);
   NextFrame(padButtons_);
+  for (auto& [n, a] : padAxes_) {
+    a.high = a.low = a.value;
+    a.moved = false;
+  }
   mouseDelta_ = Vec2(0);
   mouseWheel_ = 0;
   text_.clear();
@@ -186,10 +190,25 @@ void Input::ReleaseAllKeys() {
   for (auto& [n, b] : keys_) Feed(keys_, n, false);
   for (auto& [n, b] : padButtons_) Feed(padButtons_, n, false);
 }
-void Input::SetGamepadAxis(const std::string& name, float value) { padAxes_[name] = std::clamp(value, -1.f, 1.f); }
+void Input::SetGamepadAxis(const std::string& name, float value) {
+  PadAxis& a = padAxes_[name];
+  a.value = std::clamp(value, -1.f, 1.f);
+  // Where it stood when the frame began was seen by the last frame; this one spans its moves.
+  a.high = a.moved ? std::max(a.high, a.value) : a.value;
+  a.low = a.moved ? std::min(a.low, a.value) : a.value;
+  a.moved = true;
+}
 float Input::GetGamepadAxis(const std::string& name) const {
-  auto* v = lookup(padAxes_, name);
-  return v ? *v : 0.f;
+  auto* a = lookup(padAxes_, name);
+  return a ? a->value : 0.f;
+}
+float Input::GetGamepadAxisHigh(const std::string& name) const {
+  auto* a = lookup(padAxes_, name);
+  return a ? a->high : 0.f;
+}
+float Input::GetGamepadAxisLow(const std::string& name) const {
+  auto* a = lookup(padAxes_, name);
+  return a ? a->low : 0.f;
 }
 void Input::SetGamepadButton(const std::string& name, bool held) { Feed(padButtons_, name, held); }
 bool Input::GetGamepadButton(const std::string& name) const {

@@ -76,6 +76,10 @@ class Input {
   void ReleaseAllKeys();  // focus lost: nothing stays stuck down
   void SetGamepadAxis(const std::string& name, float value);
   float GetGamepadAxis(const std::string& name) const;
+  // The highest and lowest value the axis took since the frame began (its value when nothing
+  // moved it): a trigger pulled and let go between two frames still reached its high.
+  float GetGamepadAxisHigh(const std::string& name) const;
+  float GetGamepadAxisLow(const std::string& name) const;
   void SetGamepadButton(const std::string& name, bool held);
   bool GetGamepadButton(const std::string& name) const;
   bool GetGamepadButtonDown(const std::string& name) const;
@@ -120,7 +124,11 @@ class Input {
   std::unordered_map<std::string, Btn> buttons_;
   std::unordered_map<std::string, Btn> keys_;
   std::unordered_map<std::string, Btn> padButtons_;
-  std::unordered_map<std::string, float> padAxes_;
+  struct PadAxis {
+    float value = 0, high = 0, low = 0;
+    bool moved = false;  // since the frame began
+  };
+  std::unordered_map<std::string, PadAxis> padAxes_;
   bool gamepadConnected_ = false;
   Vec2 mousePosition_{0}, mouseDelta_{0};
   float mouseWheel_ = 0;

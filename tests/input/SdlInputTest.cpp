@@ -183,6 +183,36 @@ TEST(SdlInputEvents, EveryPressBetweenTwoFramesIsSeenForAWholeFrame) {
   }
 }
 
+// A trigger pulled and let go between two frames fires, as a button does.
+TEST(SdlInputEvents, ATriggerPulledAndLetGoWithinOneFramePressesItsButton) {
+  std::string err;
+  InputMap map = InputMap::Load(std::filesystem::path(BLASTARA_ASSET_DIR) / "data/InputMap.json", &err);
+  ASSERT_TRUE(err.empty()) << err;
+  Input in;
+  SdlInput sdl;
+  auto frame = [&](const std::vector<Sint16>& values) {
+    in.BeginFrame();
+    for (Sint16 v : values) {
+      SDL_Event e{};
+      e.type = SDL_CONTROLLERAXISMOTION;
+      e.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+      e.caxis.value = v;
+      sdl.Handle(e, in, kWin);
+    }
+    map.Apply(in);
+  };
+  frame({8000, 32767, 9000, 0});
+  EXPECT_TRUE(in.GetButtonDown("Fire"));
+  EXPECT_EQ(in.GetGamepadAxis("righttrigger"), 0.f) << "the axis itself reads where it is";
+  frame({});
+  EXPECT_TRUE(in.GetButtonUp("Fire"));
+  frame({30000});
+  frame({});
+  EXPECT_TRUE(in.GetButton("Fire")) << "held while pulled";
+  frame({12000});  // eased off below the threshold
+  EXPECT_TRUE(in.GetButtonUp("Fire"));
+}
+
 // A tap of the mouse or a finger within one frame is a pointer that begins in that frame and ends
 // in the next; fingers lifted and landing again in one frame keep their own pointers.
 TEST(SdlInputEvents, TouchesWithinOneFrameBeginThenEnd) {
