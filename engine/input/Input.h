@@ -39,8 +39,10 @@ class Input {
   Vec2 screenSize() const { return screenSize_; }
 
   // --- feeding (backend and tests) ---
-  // Call once at the start of a frame: ended pointers go away, Began/Moved become Stationary,
-  // button edges reset.
+  // Call once at the start of a frame, before this frame's events: ended pointers go away,
+  // Began/Moved become Stationary, button edges reset. A key, pad button or pointer released in
+  // the frame it went down shows its release now, so even the quickest tap is seen held for one
+  // whole frame.
   void BeginFrame();
   void PointerDown(int id, Vec2 pos);
   void PointerMove(int id, Vec2 pos);
@@ -74,6 +76,10 @@ class Input {
   void ReleaseAllKeys();  // focus lost: nothing stays stuck down
   void SetGamepadAxis(const std::string& name, float value);
   float GetGamepadAxis(const std::string& name) const;
+  // The highest and lowest value the axis took since the frame began (its value when nothing
+  // moved it): a trigger pulled and let go between two frames still reached its high.
+  float GetGamepadAxisHigh(const std::string& name) const;
+  float GetGamepadAxisLow(const std::string& name) const;
   void SetGamepadButton(const std::string& name, bool held);
   bool GetGamepadButton(const std::string& name) const;
   bool GetGamepadButtonDown(const std::string& name) const;
@@ -94,6 +100,7 @@ class Input {
 
  private:
   bool Passes(const std::string& name) const;
+  bool EndPending(int id) const;
   std::vector<const void*> captors_;
   struct Blocker {
     const void* owner;
@@ -104,12 +111,24 @@ class Input {
   std::unordered_map<std::string, float> axes_;
   struct Btn {
     bool held = false, down = false, up = false;
+    bool want = false;  // the device's own state; differs from held while a change waits a frame
   };
-  static void SetEdge(std::unordered_map<std::string, Btn>& m, const std::string& name, bool held);
+  static void Show(Btn& b, bool held);
+  static void Feed(std::unordered_map<std::string, Btn>& m, const std::string& name, bool held);
+  static void NextFrame(std::unordered_map<std::string, Btn>& m);
+  struct PendingEnd {
+    int id;
+    Vec2 position;
+  };
+  std::vector<PendingEnd> pendingEnds_;
   std::unordered_map<std::string, Btn> buttons_;
   std::unordered_map<std::string, Btn> keys_;
   std::unordered_map<std::string, Btn> padButtons_;
-  std::unordered_map<std::string, float> padAxes_;
+  struct PadAxis {
+    float value = 0, high = 0, low = 0;
+    bool moved = false;  // since the frame began
+  };
+  std::unordered_map<std::string, PadAxis> padAxes_;
   bool gamepadConnected_ = false;
   Vec2 mousePosition_{0}, mouseDelta_{0};
   float mouseWheel_ = 0;

@@ -133,8 +133,9 @@ bool buttonHeld(const Input& in, const InputMap::Source& s) {
   for (auto& b : s.gamepadButtons)
     if (in.GetGamepadButton(b)) return true;
   if (!s.gamepadAxis.empty()) {
-    float g = in.GetGamepadAxis(s.gamepadAxis);
-    if ((s.invert ? -g : g) >= s.threshold) return true;
+    // The furthest the axis went this frame, so a quick pull of a trigger is not missed.
+    float g = s.invert ? -in.GetGamepadAxisLow(s.gamepadAxis) : in.GetGamepadAxisHigh(s.gamepadAxis);
+    if (g >= s.threshold) return true;
   }
   return false;
 }

@@ -24,17 +24,17 @@ SdlInput::~SdlInput() {
   if (accel_) SDL_SensorClose(accel_);
 }
 
-int SdlInput::FingerId(SDL_FingerID f, bool create) {
+int SdlInput::FingerId(SDL_FingerID f, bool create, const Input& in) {
   if (auto it = fingers_.find(f); it != fingers_.end()) return it->second;
   if (!create) return -1;
+  // An id is free once the frame has shown its last touch end: a finger lifted this frame still
+  // owns its pointer until then.
   int id = 1;
   for (bool taken = true; taken; ) {
-    taken = false;
+    taken = in.FindPointer(id) != nullptr;
     for (auto& [k, v] : fingers_)
-      if (v == id) {
-        taken = true;
-        ++id;
-      }
+      if (v == id) taken = true;
+    if (taken) ++id;
   }
   fingers_[f] = id;
   return id;
@@ -83,7 +83,7 @@ bool SdlInput::Handle(const SDL_Event& e, Input& in, Vec2 win) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       Vec2 p(e.tfinger.x * win.x, e.tfinger.y * win.y);
-      int id = FingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+      int id = FingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN, in);
       if (id < 0) return true;  // motion of a finger that went down before we looked
       if (e.type == SDL_FINGERDOWN) in.PointerDown(id, p);
       else if (e.type == SDL_FINGERMOTION) in.PointerMove(id, p);

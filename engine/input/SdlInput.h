@@ -27,7 +27,7 @@ class SdlInput {
   void Poll(Input& in);
 
  private:
-  int FingerId(SDL_FingerID f, bool create);
+  int FingerId(SDL_FingerID f, bool create, const Input& in);
   std::map<SDL_FingerID, int> fingers_;
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
   SDL_Sensor* accel_ = nullptr;

@@ -2,11 +2,14 @@
 
 #include <imgui.h>
 
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/imgui/ImGuiLayer.h"
 #include "engine/input/Input.h"
+#include "engine/input/SdlInput.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
@@ -157,6 +160,55 @@ TEST_F(UiFixture, ClickReachesButtonByPositionAndOverlayBlocksIt) {
   bgo->AddComponent<CanvasGroup>()->interactable = false;
   Tap({400, 300});
   EXPECT_EQ(clicks, 2);
+}
+
+// At a low frame rate a quick tap lands and lifts between two frames; it must still click.
+TEST_F(UiFixture, ATapWithinOneFrameStillClicks) {
+  int left = 0, right = 0;
+  GameObject* l = Box("Left", nullptr, {0.5f, 0.5f}, {-200, 0}, {150, 80});
+  GameObject* r = Box("Right", nullptr, {0.5f, 0.5f}, {200, 0}, {150, 80});
+  l->AddComponent<Button>()->onClick.AddListener([&] { ++left; });
+  r->AddComponent<Button>()->onClick.AddListener([&] { ++right; });
+  rt.Step(1.f / 60.f);
+  const Vec2 win{800, 600}, atL = GetRect(l)->ScreenCenter(), atR = GetRect(r)->ScreenCenter();
+  SdlInput sdl;
+  auto frame = [&](const std::vector<SDL_Event>& events) {
+    Input::Get().BeginFrame();
+    for (const SDL_Event& e : events) sdl.Handle(e, Input::Get(), win);
+    rt.Step(1.f / 60.f);
+  };
+  auto mouse = [](Uint32 type, Vec2 p) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = int(p.x);
+    e.button.y = int(p.y);
+    return e;
+  };
+  auto finger = [&](Uint32 type, SDL_FingerID id, Vec2 p) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = p.x / win.x;
+    e.tfinger.y = p.y / win.y;
+    return e;
+  };
+
+  frame({mouse(SDL_MOUSEBUTTONDOWN, atL), mouse(SDL_MOUSEBUTTONUP, atL)});
+  frame({});
+  EXPECT_EQ(left, 1) << "mouse click within one frame";
+  // Two fingers, the second landing after the first lifted: two clicks, one on each button.
+  frame({finger(SDL_FINGERDOWN, 4, atL), finger(SDL_FINGERUP, 4, atL), finger(SDL_FINGERDOWN, 9, atR),
+         finger(SDL_FINGERUP, 9, atR)});
+  frame({});
+  EXPECT_EQ(left, 2);
+  EXPECT_EQ(right, 1);
+  // Landing on one button and lifting off it within the frame is still no click.
+  frame({finger(SDL_FINGERDOWN, 5, atR), finger(SDL_FINGERUP, 5, {10, 10})});
+  frame({});
+  EXPECT_EQ(right, 1);
+  frame({});
+  EXPECT_TRUE(Input::Get().pointers().empty());
 }
 
 TEST_F(UiFixture, CapturedPointersNeverClickAndReleaseThePress) {
