@@ -15,6 +15,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/storage/Prefs.h"
 #include "match/GameManager.h"
+#include "match/LevelData.h"
 #include "scenes/MatchScene.h"
 #include "scenes/arena/Arena.h"
 #include "scenes/templates/BotsTemplates.h"
@@ -36,10 +37,12 @@ TEST(BotsInMatchTest, BotsPlayTheBlastaraScene) {
   ASSERT_NE(gm, nullptr);
   BotHandler* roster = gm->botHandler.get();
   ASSERT_NE(roster, nullptr);
-  ASSERT_EQ(roster->BotCount(), 5);
+  // The roster is level 6's line of the table, brain for brain and in order.
+  const std::vector<int>& authored = rt.assets().Get<LevelData>("Levels")->GetLevel(6)->TypeOfAiToSpawn;
+  ASSERT_EQ(roster->BotCount(), int(authored.size()));
   std::vector<int> brains;
   for (auto& b : roster->spawnedBots) brains.push_back(static_cast<NpcController*>(b.get())->myAiBrain->GetBrain());
-  EXPECT_EQ(brains, (std::vector<int>{1, 2, 2, 2, 3}));
+  EXPECT_EQ(brains, authored);
   if (!gm->mainPlayer) {  // a stand-in human when the scene has none yet
     ConstructionScope scope(rt);
     auto* go = rt.CreateObject("Player");
