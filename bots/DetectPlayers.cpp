@@ -161,8 +161,15 @@ void DetectPlayers::FireAtEnemy(GameObject* target) {
 
 Routine DetectPlayers::ActionAfterFiring() {
   co_await WaitForSeconds{0.5f};
-  if (npcController && !npcController->isKilled && npcController->myAiBrain)
-    npcController->myAiBrain->ActionsAfterTakeDecision();
+  NpcController* c = npcController.get();
+  if (!c || c->isKilled || !c->myAiBrain) co_return;
+  // A statue's cone that swept over the bot during the pause has already let it go: standing for
+  // it now would leave the bot with nothing to restart it.
+  if (c->myAiBrain->state() == AiStates::FovDetect && !c->InStatueView()) {
+    c->myAiBrain->IdleState();
+    co_return;
+  }
+  c->myAiBrain->ActionsAfterTakeDecision();
 }
 
 void DetectPlayers::OnTriggerStay(Collider& other) {

@@ -448,6 +448,42 @@ TEST_F(BotTest, ABotStandsForAStatueExactlyWhileItIsInTheShootingCone) {
   EXPECT_TRUE(b->isMoving);
 }
 
+// A cone that sweeps over a bot in the half second after its throw has let it go again by the
+// time the throw's pause ends: the bot decides then instead of standing for a statue it is not in.
+TEST_F(BotTest, AConeThatPassesOverABotDuringItsThrowsPauseLeavesItDeciding) {
+  StatueRig statue = Statue();
+  const Vec3 inCone = statue.view->transform().position() + Vec3(0, 0, 5);
+  TurnAway(statue, 90);
+  auto* b = Bot(inCone);
+  Values(b, 0, 0, 100, 0, 99);
+  Run(0.1f);
+  ASSERT_FALSE(b->InStatueView());
+  b->OnWeaponEquiped(BombTypes::Regular);
+  auto* dp = b->GetComponentInChildren<DetectPlayers>();
+  ASSERT_NE(dp, nullptr);
+  ASSERT_TRUE(b->myWeaponController && b->myWeaponController->fireActive);
+  engine::GameObject* target;
+  {
+    engine::ConstructionScope scope(rt);
+    target = rt.CreateObject("Target");
+    target->transform().SetPosition(inCone + Vec3(4, 0, 0));
+  }
+  dp->FireAtEnemy(target);
+  TurnAway(statue, 0);  // the cone comes over the bot: it stands for it
+  Run(0.1f);
+  ASSERT_EQ(b->myAiBrain->state(), AiStates::FovDetect);
+  b->npcMovement->MoveToDestination(inCone + Vec3(-8, 0, 0));  // the walk it was on
+  TurnAway(statue, 90);  // the cone moves on before the throw's pause is over
+  Run(0.1f);
+  ASSERT_FALSE(b->InStatueView());
+  ASSERT_EQ(b->myAiBrain->state(), AiStates::FovDetect) << "it walks on without a new decision";
+  const int before = b->myAiBrain->decisions;
+  Run(0.5f);
+  EXPECT_NE(b->myAiBrain->state(), AiStates::FovDetect);
+  EXPECT_GT(b->myAiBrain->decisions, before);
+  EXPECT_TRUE(b->isMoving) << "nothing else would restart it";
+}
+
 // However a bot came to stand (for a statue, for a throw's pause), once it thaws it decides again,
 // and a bot still standing for a statue keeps its way back: the cone moving off it.
 TEST_F(BotTest, AThawedBotDecidesAgainWhetherFrozenInOrOutOfAStatuesView) {
