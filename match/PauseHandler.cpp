@@ -67,6 +67,7 @@ void PauseHandler::ShowConfirmPopUp() {
 
 void PauseHandler::Settings() {
   if (settings_.get()) return;
+  if (auto* sound = SoundManager::Instance) sound->ButtonClickSound();
   auto* popups = PopupsManager::Instance;
   engine::GameObject* go = popups ? popups->ShowPopup(PopupName::Settings) : nullptr;
   if (!go) return;

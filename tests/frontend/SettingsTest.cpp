@@ -121,6 +121,39 @@ TEST(SettingsPersistence, SwitchesActAtOnceAndHoldAcrossARestart) {
   }
 }
 
+// A store that cannot write (a full disk): the switch still acts, holds for the run, and reaches
+// the file once the store can write again.
+TEST(SettingsPersistence, ASwitchSetWhileTheStoreCannotWriteHoldsForTheRun) {
+  testutil::TempDir dir;
+  ScopedPrefStore store(PrefStore::Open(dir.path()));
+  Runtime rt;
+  SettingsHandler* s = OpenFromMenu(rt);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(store.store().Flush());
+  sqlite3* db = store.store().connection();
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA max_page_count = 3", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (int i = 0; i < 50; ++i) store.store().SetString("filler" + std::to_string(i), std::string(2000, 'x'));
+  {
+    LogCapture log;
+    Press(Find(s->gameObject(), "Music"));
+    EXPECT_FALSE(store.store().Flush());
+  }
+  EXPECT_FALSE(MusicChannel()->isPlaying());
+  Press(Find(s->gameObject(), "Close"));
+  rt.Step(kDt);
+  s = nullptr;
+  for (auto& b : rt.FindObjectOfType<MainMenuHandler>()->screenButtons)
+    if (b.popup == PopupName::Settings) Press(b.button.get());
+  rt.Step(kDt);
+  s = rt.FindObjectOfType<SettingsHandler>();
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->musicOff->activeSelf()) << "still off for this run";
+  EXPECT_NE(testutil::RawDb(dir.db()).ValueOf("music"), "0") << "nothing half-written reached the file meanwhile";
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA max_page_count = 100000", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_TRUE(store.store().Flush());
+  EXPECT_EQ(testutil::RawDb(dir.db()).ValueOf("music"), "0");
+}
+
 TEST_F(SettingsTest, ShowsTheVersionAndClosesGivingTheMenuItsCharacterBack) {
   auto toggle = rt.assets().Get<GameEventWithBool>("Events/menuCharacterToggle");
   std::vector<bool> raised;
