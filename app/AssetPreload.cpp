@@ -26,6 +26,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/InputMap.h"
 #include "engine/window/Window.h"
+#include "frontend/SettingsHandler.h"
 #include "match/BombsInfoGraphics.h"
 #include "match/LevelData.h"
 #include "match/TuningPanel.h"
@@ -174,6 +175,7 @@ void PreloadAuthoredData(engine::Runtime& rt) {
       {"MatchMaking", [&] { a.Get<MatchMakingSettings>("MatchMaking"); }},
       {"PlayerCards", [&] { a.Get<PlayerCardsSO>("PlayerCards"); }},
       {"GameSettings", [&] { a.Get<GameSettingsSO>("GameSettings"); }},
+      {"SettingsLinks", [&] { a.Get<SettingsLinks>("SettingsLinks"); }},
       {"CameraStates", [&] { LoadCameraStates(a); }},
       {"Sounds", [&] { LoadSounds(a); }},
       {"InputMap", [&] { CheckInputMap(a); }},

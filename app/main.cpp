@@ -20,6 +20,8 @@
 #include "engine/input/InputMap.h"
 #include "engine/storage/Prefs.h"
 #include "engine/window/Platform.h"
+#include "frontend/PopupName.h"
+#include "frontend/PopupsManager.h"
 #include "scenes/PlatformSystems.h"
 #include "scenes/SceneRegistry.h"
 #include "services/ServicesSystem.h"
@@ -107,6 +109,8 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   app::AddMatchRunnerOptions(options);
   options.Add({"ads", "MODE", "ad network: local, nofill (never fills) or off", services::CheckAdsMode});
   options.Add({"offline", "", "the device reports no internet connection", nullptr});
+  options.Add({"popup", "NAME", "open the named popup (Settings, Pause, ...) once the start scene is up",
+               [](const std::string& v) -> std::string { return ParsePopupName(v) ? "" : "is not the name of a popup"; }});
   app::ParsedOptions opt;
   std::string error;
   std::string program = argc > 0 ? argv[0] : "blastara";
@@ -197,6 +201,9 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
     }
     rt.Step(dt);
     ++ran;
+    // After the scene's first frame, so the popup lies over what the scene opens itself.
+    if (ran == 1 && opt.Has("popup"))
+      if (auto* popups = PopupsManager::Instance) popups->ShowPopup(*ParsePopupName(opt.Get("popup")));
   }
   double wall = std::chrono::duration<double>(clock::now() - start).count();
 

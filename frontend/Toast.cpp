@@ -28,6 +28,7 @@ void Toast::CantPlayGameText(std::string message) {
   engine::Ref<engine::ui::Text> ref(label);
   _adSequence = engine::tween::NewSequence();
   _adSequence.SetTarget(this);
+  _adSequence.SetUpdate(true);  // on real time: a toast over the pause popup still shows
   _adSequence.Append(engine::ui::DOFade(*label, 1, 1));
   _adSequence.AppendInterval(1.5f);
   _adSequence.AppendCallback([ref] {

@@ -7,6 +7,8 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Ui.h"
+#include "frontend/PopupsManager.h"
+#include "frontend/SettingsHandler.h"
 
 std::string PauseHandler::ApplicationVersion() { return BLASTARA_VERSION; }
 
@@ -48,6 +50,7 @@ void PauseHandler::ThawMatch() {
 void PauseHandler::Update() {
   // The key press that opened the popup must not close it again in the same frame.
   if (engine::Time::frameCount() == openedFrame_) return;
+  if (settings_.get()) return;
   if (engine::Input::Get().GetButtonDown("Pause")) Resume();
 }
 
@@ -60,6 +63,16 @@ void PauseHandler::Resume() {
 
 void PauseHandler::ShowConfirmPopUp() {
   if (auto* c = confirmationPopup.get()) c->SetActive(true);
+}
+
+void PauseHandler::Settings() {
+  if (settings_.get()) return;
+  if (auto* sound = SoundManager::Instance) sound->ButtonClickSound();
+  auto* popups = PopupsManager::Instance;
+  engine::GameObject* go = popups ? popups->ShowPopup(PopupName::Settings) : nullptr;
+  if (!go) return;
+  settings_ = go;
+  if (auto* h = go->GetComponent<SettingsHandler>()) h->inMatch = true;
 }
 
 void PauseHandler::MainMenu() {

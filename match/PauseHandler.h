@@ -28,6 +28,8 @@ class PauseHandler : public engine::Component {
 
   void Resume();
   void ShowConfirmPopUp();
+  // Opens the settings popup over this one; the pause key waits until it is closed.
+  void Settings();
   void MainMenu();
 
   // The version of this build, as players see it.
@@ -43,4 +45,5 @@ class PauseHandler : public engine::Component {
   bool closing_ = false;
   bool frozen_ = false;
   float timeScaleBefore_ = 1;
+  engine::Ref<engine::GameObject> settings_;
 };

@@ -72,6 +72,8 @@ class AdService {
   virtual bool IsUserConsentGiven() const = 0;
   // The consent-management flow's dialog for an existing user.
   virtual void ShowConsentFlowForExistingUser() = 0;
+  // Whether that dialog is up and waiting for the player's answer.
+  virtual bool IsConsentFlowShowing() const { return false; }
 
   // --- start-up ---
   virtual void Initialize() = 0;

@@ -30,6 +30,7 @@ class LocalAdNetwork : public AdService {
   bool IsDoNotSell() const override { return consent_.doNotSell; }
   bool IsUserConsentGiven() const override;
   void ShowConsentFlowForExistingUser() override;
+  bool IsConsentFlowShowing() const override { return consentDialog_; }
 
   void Initialize() override;
   bool IsInitialized() const override { return initialized_; }

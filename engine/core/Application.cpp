@@ -6,12 +6,12 @@ namespace engine {
 int Application::targetFrameRate = -1;
 bool Application::isHeadless = true;
 bool Application::quitRequested = false;
-std::function<void(const std::string&)> Application::openURL;
+std::function<bool(const std::string&, std::string*)> Application::openURL;
 
-void Application::OpenURL(const std::string& url) {
-  if (openURL)
-    openURL(url);
-  else
-    Log::Infof("open link: {}", url);
+bool Application::OpenURL(const std::string& url, std::string* error) {
+  if (openURL) return openURL(url, error);
+  if (error) *error = "this run has no way to open links";
+  Log::Infof("cannot open link {}: no browser in this run", url);
+  return false;
 }
 }  // namespace engine

@@ -10,9 +10,10 @@ struct Application {
   static bool isHeadless;
   static bool quitRequested;
   static void Quit() { quitRequested = true; }
-  // Opening a link; the device layer installs the real one.
-  static std::function<void(const std::string&)> openURL;
-  static void OpenURL(const std::string& url);
+  // Opening a link in the system's browser; the window layer installs the real one. Without
+  // one (headless runs) nothing can be opened. False, with the reason in `error`, on failure.
+  static std::function<bool(const std::string& url, std::string* error)> openURL;
+  static bool OpenURL(const std::string& url, std::string* error = nullptr);
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "engine/core/Application.h"
 #include "engine/core/StderrCapture.h"
 
 namespace engine {
@@ -56,6 +57,12 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string* erro
   }
   w->fullscreen_ = o.fullscreen;
   SDL_SetWindowMinimumSize(w->window_, 320, 180);
+  // With a desktop session the system's browser can take links.
+  Application::openURL = [](const std::string& url, std::string* err) {
+    if (SDL_OpenURL(url.c_str()) == 0) return true;
+    if (err) *err = SDL_GetError();
+    return false;
+  };
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_) {
     if (error) *error = "cannot create an OpenGL " + std::to_string(kGLMajor) + "." + std::to_string(kGLMinor) +

@@ -33,6 +33,7 @@
 #include "match/UiManager.h"
 #include "scenes/templates/AbilitiesPopup.h"
 #include "scenes/templates/MatchMakingPopup.h"
+#include "scenes/templates/SettingsPopup.h"
 #include "scenes/templates/UiBuild.h"
 
 namespace scenes {
@@ -125,6 +126,12 @@ GameObject* PausePopup(Runtime& rt) {
     if (auto* h = self.get()) h->ShowConfirmPopUp();
   });
   handler->buildVersion = Label(rt, "Version", c, "", 30, {0.5f, 0.f}, {0, 45}, {400, 50}, {0.7f, 0.75f, 0.85f, 1}, false);
+  Button* gear = ui_build::PillButton(rt, "Settings", c, {1, 1}, {-70, -70}, {96, 96}, ui_build::palette::kPurple);
+  GetRect(&gear->gameObject())->pivot = {0.5f, 0.5f};
+  Icon(rt, "Icon", &gear->transform(), "gear", {0.5f, 0.5f}, {0, 0}, {60, 60});
+  gear->onClick.AddListener([self] {
+    if (auto* h = self.get()) h->Settings();
+  });
 
   // Leaving loses the match: ask first.
   GameObject* confirm = Stretch(rt, "Confirmation", &root->transform());
@@ -375,6 +382,7 @@ GameObject* GamePlayHud(Runtime& rt) {
 void RegisterPopupTemplates() {
   RegisterAbilitiesPopup();
   RegisterMatchMakingPopup();
+  RegisterSettingsPopup();
   Templates::Register(popup_paths::CountDown, CountDownPopup);
   Templates::Register(popup_paths::Pause, PausePopup);
   Templates::Register(popup_paths::GamePlay, GamePlayHud);

@@ -71,6 +71,7 @@ const std::map<std::string, std::pair<std::string, std::string>>& NeededFields()
       {"PersistedVariables.json", {"/currentLevel", "currentLevel"}},
       {"PlayerCards.json", {"/charactersData", "charactersData"}},
       {"RemoteConfig.json", {"/AdsDelay", "AdsDelay"}},
+      {"SettingsLinks.json", {"/privacyPolicyUrl", "privacyPolicyUrl"}},
       {"Sounds.json", {"/sounds/Throw/clip", "clip"}},
       {"StartingProfile.json", {"/playerInventory", "playerInventory"}},
       {"Variables.json", {"/playerRank", "playerRank"}},
