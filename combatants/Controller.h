@@ -10,7 +10,7 @@ class InteractionHandler;
 class HealthManager;
 class WeaponController;
 class IceCubeVfx;
-class SoundMetaData;
+struct SoundMetaData;
 
 // The base of every combatant (the human player, bots, onboarding bots): the hit entry points
 // that bombs and bullets call, freezing, the bomb-burst counters and the health a killer regains.

@@ -27,7 +27,7 @@ using namespace engine::ui;
 namespace {
 
 const Color kGold{1.f, 0.78f, 0.2f, 1}, kCoral{0.96f, 0.4f, 0.33f, 1}, kGreen{0.27f, 0.78f, 0.38f, 1},
-    kBlue{0.2f, 0.5f, 0.95f, 1}, kInk{0.1f, 0.13f, 0.22f, 1};
+    kBlue{0.2f, 0.5f, 0.95f, 1};
 
 GameObject* Node(Runtime& rt, const char* name, Transform* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
   GameObject* go = CreateUiObject(rt, name, parent);

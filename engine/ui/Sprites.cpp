@@ -161,7 +161,7 @@ void BombBody(Painter& p, Rgba body, Rgba band) {
   p.Layer([](Vec2 q) { return Segment(q, {0.6f, 0.28f}, {0.74f, 0.12f}, 0.035f); }, Hex(0x8B5A2B));
   p.Layer([](Vec2 q) { return Box(q, {0.6f, 0.3f}, {0.08f, 0.06f}, 0.02f); }, Hex(0x444444));
   p.Layer([](Vec2 q) { return Circle(q, {0.46f, 0.58f}, 0.34f); }, body);
-  p.Layer([band](Vec2 q) { return std::max(Circle(q, {0.46f, 0.58f}, 0.34f), std::abs(q.y - 0.6f) - 0.05f); }, band);
+  p.Layer([](Vec2 q) { return std::max(Circle(q, {0.46f, 0.58f}, 0.34f), std::abs(q.y - 0.6f) - 0.05f); }, band);
   Shine(p, {0.34f, 0.46f}, 0.07f);
   auto spark = StarPoints({0.76f, 0.11f}, 0.1f, 0.04f, 6);
   p.Layer([=](Vec2 q) { return Polygon(q, spark); }, Hex(0xFFB020));
