@@ -13,15 +13,7 @@ TEST(SettingsScreenshot, CardSwitchesAndPrivacyButtonRender) {
   std::string why;
   if (!testutil::TakeScreenshot("--scene MainMenu --popup Settings", 90, pic, &why)) GTEST_SKIP() << why;
   const int w = pic.w, h = pic.h;
-  auto count = [&](float x0, float y0, float x1, float y1, const std::function<bool(int, int, int)>& is) {
-    int c = 0;
-    for (int y = int(y0 * h); y < int(y1 * h); ++y)
-      for (int x = int(x0 * w); x < int(x1 * w); ++x) {
-        const unsigned char* p = pic.at(x, y);
-        if (is(p[0], p[1], p[2])) ++c;
-      }
-    return c;
-  };
+  auto count = [&](float x0, float y0, float x1, float y1, auto is) { return pic.Count(x0, y0, x1, y1, is); };
   auto green = [](int r, int g, int b) { return g > 170 && r < 110 && b < 140; };
   auto blue = [](int r, int g, int b) { return b > 210 && r < 90 && g > 110 && g < 180; };
   const int area = w * h;

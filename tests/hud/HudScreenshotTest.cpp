@@ -12,16 +12,7 @@ TEST(HudScreenshot, JoystickPauseAndLevelSitInTheirCornersAndFireWaitsForABomb) 
   std::string why;
   if (!testutil::TakeScreenshot("--scene Blastara", 260, pic, &why)) GTEST_SKIP() << why;
   const int w = pic.w, h = pic.h;
-  // Counts the pixels of a colour inside a region given in fractions of the screen.
-  auto count = [&](float x0, float y0, float x1, float y1, const std::function<bool(int, int, int)>& is) {
-    int c = 0;
-    for (int y = int(y0 * h); y < int(y1 * h); ++y)
-      for (int x = int(x0 * w); x < int(x1 * w); ++x) {
-        const unsigned char* p = pic.at(x, y);
-        if (is(p[0], p[1], p[2])) ++c;
-      }
-    return c;
-  };
+  auto count = [&](float x0, float y0, float x1, float y1, auto is) { return pic.Count(x0, y0, x1, y1, is); };
   auto white = [](int r, int g, int b) { return r > 240 && g > 240 && b > 240; };
   const int area = w * h;
   const int knob = count(0, 0.4f, 0.45f, 1, white);                                                  // stick, bottom left
