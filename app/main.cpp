@@ -34,20 +34,26 @@ std::string joined(const std::vector<std::string>& v) {
   return s.empty() ? "none" : s;
 }
 
-// Opens the game's window and adds its system; empty on success, else why nothing can be shown.
-std::string OpenWindowOrSayWhyNot(engine::Runtime& rt, const app::ParsedOptions& opt, const engine::InputMap& map,
-                                  engine::WindowSystem*& window) {
+// Why nothing can be shown here, found before anything is opened or read; empty when there is a
+// display (or the offscreen driver and a screenshot to take with it).
+std::string WhyNoDisplay(const app::ParsedOptions& opt) {
   std::string detail;
   switch (engine::ProbeDisplay(&detail)) {
     case engine::DisplayKind::None:
       return "no display was found (" + detail + ")";
     case engine::DisplayKind::Offscreen:
-      if (opt.Has("screenshot")) break;  // pictures without a screen: what the offscreen driver is for
+      if (opt.Has("screenshot")) return "";  // pictures without a screen: what the offscreen driver is for
       if (!std::getenv("SDL_VIDEODRIVER")) return "no display was found (DISPLAY and WAYLAND_DISPLAY are not set)";
       return "SDL's video driver '" + detail + "' shows nothing on a screen";
     case engine::DisplayKind::Visible:
       break;
   }
+  return "";
+}
+
+// Opens the game's window and adds its system; empty on success, else why it could not open.
+std::string OpenWindowOrSayWhyNot(engine::Runtime& rt, const app::ParsedOptions& opt, const engine::InputMap& map,
+                                  engine::WindowSystem*& window) {
   engine::WindowOptions wo;
   wo.width = int(opt.GetInt("width", 1280));
   wo.height = int(opt.GetInt("height", 720));
@@ -127,12 +133,26 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   if (engine::LogLevel level; engine::Log::LevelFromName(opt.Get("log-level"), level))
     engine::Log::SetConsoleLevel(level);
   app::PrepareMatchRunner(opt);
+  // Settled before the player's files are read: a run that cannot show anything touches none.
+  bool headless = opt.Has("headless");
+  auto cannotShow = [&](const std::string& why) {
+    // A simulation's report needs no screen; anything else was meant to be seen.
+    if (!app::WantsMatchRunner(opt)) {
+      std::fputs(NothingToShow(why).c_str(), stderr);
+      return true;
+    }
+    std::printf("%s: simulating headless\n", why.c_str());
+    headless = true;
+    return false;
+  };
+  if (!headless)
+    if (std::string why = WhyNoDisplay(opt); !why.empty() && cannotShow(why)) return 1;
 
   engine::Runtime::Options ro;
   ro.seed = uint64_t(opt.GetInt("seed", int64_t(ro.seed)));
   engine::Runtime& rt = runtime.emplace(ro);
   scenes::RegisterAll(rt);
-  if (!app::PreloadOrExplain(rt, /*windowed=*/!opt.Has("headless"))) return 1;
+  if (!app::PreloadOrExplain(rt, /*windowed=*/!headless)) return 1;
 
   std::string scene = opt.Get("scene");
   auto names = rt.scenes().Names();
@@ -144,21 +164,10 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   if (scene.empty()) scene = !startScene.empty() ? startScene : (names.empty() ? "" : names.front());
 
   const bool wantScreenshot = opt.Has("screenshot");
-  bool headless = opt.Has("headless");
   engine::WindowSystem* window = nullptr;
   engine::InputMap map = engine::InputMap::LoadDefault();
-  if (!headless) {
-    std::string cannotShow = OpenWindowOrSayWhyNot(rt, opt, map, window);
-    if (!cannotShow.empty()) {
-      // A simulation's report needs no screen; anything else was meant to be seen.
-      if (!app::WantsMatchRunner(opt)) {
-        std::fputs(NothingToShow(cannotShow).c_str(), stderr);
-        return 1;
-      }
-      std::printf("%s: simulating headless\n", cannotShow.c_str());
-      headless = true;
-    }
-  }
+  if (!headless)
+    if (std::string why = OpenWindowOrSayWhyNot(rt, opt, map, window); !why.empty() && cannotShow(why)) return 1;
   engine::Application::isHeadless = headless;
   // The systems every runtime of the game gets, after its window (if any): input without a
   // window, services, the autoplayer, the platform systems.

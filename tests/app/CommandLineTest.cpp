@@ -105,7 +105,8 @@ TEST(CommandLine, TinyAndHugeNumbersInRangeAreAccepted) {
 }
 
 // A run that was meant to be seen but cannot be says so in its own words, suggests the headless
-// simulation and fails; a simulation needs no screen and goes on. No library prints its probing.
+// simulation and fails without touching the player's files; a simulation needs no screen and goes
+// on. No library prints its probing.
 TEST(CommandLine, WithoutADisplayTheGameSaysSoAndSuggestsASimulation) {
   struct Case {
     const char* env;
@@ -118,8 +119,10 @@ TEST(CommandLine, WithoutADisplayTheGameSaysSoAndSuggestsASimulation) {
                  // Nothing set, as on a server: SDL tries X11 and Wayland before its offscreen driver.
                  Case{"-u SDL_VIDEODRIVER -u SDL_AUDIODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR", "",
                       "no display was found"}}) {
-    RunResult r = Launch(c.args, c.env);
+    testutil::TempDir data;
+    RunResult r = Launch("--data-dir '" + data.path().string() + "' " + c.args, c.env);
     EXPECT_EQ(r.status, 1) << c.env;
+    EXPECT_TRUE(std::filesystem::is_empty(data.path())) << c.env << ": a run that shows nothing reads no player file";
     EXPECT_EQ(r.out, "") << c.env;
     EXPECT_EQ(r.err.rfind("The game cannot show anything here: ", 0), 0u) << c.env << ": " << r.err;
     EXPECT_NE(r.err.find(c.why), std::string::npos) << c.env << ": " << r.err;
