@@ -45,32 +45,25 @@ void GameSettingsSO::Load() {
 }
 
 // Each value is kept inside its preference's range, so what the panel shows is what is saved.
-void GameSettingsSO::SetProjectilePos(float v) {
-  PreferenceHandler::ProjectilePos = projectilePos = PreferenceHandler::ProjectilePos.Clamp(v);
+namespace {
+template <typename T, typename V>
+void Keep(const RangedPreference<T>& pref, T& field, V value) {
+  pref = field = pref.Clamp(T(value));
 }
-void GameSettingsSO::SetProjectileAngle(float v) {
-  PreferenceHandler::ProjectileAngle = projectileAngle = PreferenceHandler::ProjectileAngle.Clamp(v);
-}
-void GameSettingsSO::SetCameraFOV(float v) {
-  PreferenceHandler::CameraFOV = cameraFOV = PreferenceHandler::CameraFOV.Clamp(v);
-}
-void GameSettingsSO::SetScaryChildScale(float v) {
-  PreferenceHandler::ScaryChildScale = scaryChildScale = PreferenceHandler::ScaryChildScale.Clamp(v);
-}
-void GameSettingsSO::SetEnemySpeed(int v) {
-  PreferenceHandler::EnemySpeed = enemySpeed = PreferenceHandler::EnemySpeed.Clamp(v);
-}
-void GameSettingsSO::SetPlayerSpeed(float v) {
-  PreferenceHandler::PlayerSpeed = playerSpeed = PreferenceHandler::PlayerSpeed.Clamp(v);
-}
-void GameSettingsSO::SetBotSpeed(float v) {
-  PreferenceHandler::BotSpeed = botSpeed = PreferenceHandler::BotSpeed.Clamp(v);
-}
+}  // namespace
+
+void GameSettingsSO::SetProjectilePos(float v) { Keep(PreferenceHandler::ProjectilePos, projectilePos, v); }
+void GameSettingsSO::SetProjectileAngle(float v) { Keep(PreferenceHandler::ProjectileAngle, projectileAngle, v); }
+void GameSettingsSO::SetCameraFOV(float v) { Keep(PreferenceHandler::CameraFOV, cameraFOV, v); }
+void GameSettingsSO::SetScaryChildScale(float v) { Keep(PreferenceHandler::ScaryChildScale, scaryChildScale, v); }
+void GameSettingsSO::SetEnemySpeed(int v) { Keep(PreferenceHandler::EnemySpeed, enemySpeed, v); }
+void GameSettingsSO::SetPlayerSpeed(float v) { Keep(PreferenceHandler::PlayerSpeed, playerSpeed, v); }
+void GameSettingsSO::SetBotSpeed(float v) { Keep(PreferenceHandler::BotSpeed, botSpeed, v); }
 void GameSettingsSO::SetCameraAdjustmentY(float v) {
-  PreferenceHandler::CameraAdjustmentY = cameraAdjustmentY = PreferenceHandler::CameraAdjustmentY.Clamp(v);
+  Keep(PreferenceHandler::CameraAdjustmentY, cameraAdjustmentY, v);
 }
 void GameSettingsSO::SetCameraAdjustmentZ(float v) {
-  PreferenceHandler::CameraAdjustmentZ = cameraAdjustmentZ = PreferenceHandler::CameraAdjustmentZ.Clamp(v);
+  Keep(PreferenceHandler::CameraAdjustmentZ, cameraAdjustmentZ, v);
 }
 void GameSettingsSO::SetLineGuardToggle(bool v) { PreferenceHandler::LineGuardToggle = lineGuardToggle = v; }
 void GameSettingsSO::SetPlayerArmedAfterHit(bool v) {

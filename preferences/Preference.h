@@ -12,47 +12,32 @@
 // reads it, so it reads as the default; the store is given the default and one log line names
 // the value that was there. A setter keeps what it writes inside the range the same way.
 
-class IntPreference {
+// An int or a float kept in its range.
+template <typename T>
+class RangedPreference {
  public:
-  constexpr IntPreference(const char* key, int defaultValue, int min, int max)
+  constexpr RangedPreference(const char* key, T defaultValue, T min, T max)
       : key(key), defaultValue(defaultValue), min(min), max(max) {}
-  int Get() const;
-  void Set(int value) const;
-  bool Accepts(int value) const { return value >= min && value <= max; }
-  // The nearest value inside the range.
-  int Clamp(int value) const { return value < min ? min : value > max ? max : value; }
-  operator int() const { return Get(); }
-  const IntPreference& operator=(int value) const {
-    Set(value);
-    return *this;
-  }
-  const char* const key;
-  const int defaultValue;
-  const int min, max;
-};
-
-class FloatPreference {
- public:
-  constexpr FloatPreference(const char* key, float defaultValue, float min, float max)
-      : key(key), defaultValue(defaultValue), min(min), max(max) {}
-  float Get() const;
-  void Set(float value) const;
+  T Get() const;
+  void Set(T value) const;
   // NaN is never accepted; the range is finite, so neither is an infinity.
-  bool Accepts(float value) const { return value >= min && value <= max; }
+  bool Accepts(T value) const { return value >= min && value <= max; }
   // The nearest value inside the range; NaN gives the default.
-  float Clamp(float value) const {
+  T Clamp(T value) const {
     if (!(value == value)) return defaultValue;
     return value < min ? min : value > max ? max : value;
   }
-  operator float() const { return Get(); }
-  const FloatPreference& operator=(float value) const {
+  operator T() const { return Get(); }
+  const RangedPreference& operator=(T value) const {
     Set(value);
     return *this;
   }
   const char* const key;
-  const float defaultValue;
-  const float min, max;
+  const T defaultValue;
+  const T min, max;
 };
+using IntPreference = RangedPreference<int>;
+using FloatPreference = RangedPreference<float>;
 
 // Kept as the integer 1 or 0; reads true only when the stored integer is exactly 1.
 class BoolPreference {

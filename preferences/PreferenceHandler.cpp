@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <type_traits>
 
 #include "engine/core/Log.h"
 #include "engine/storage/Prefs.h"
@@ -16,23 +17,25 @@ void ReportOutOfRange(const char* key, T stored, T min, T max, T defaultValue) {
 }
 }  // namespace
 
-int IntPreference::Get() const {
-  int v = Prefs::Store().GetInt(key, defaultValue);
+template <typename T>
+T RangedPreference<T>::Get() const {
+  T v;
+  if constexpr (std::is_same_v<T, int>) v = Prefs::Store().GetInt(key, defaultValue);
+  else v = Prefs::Store().GetFloat(key, defaultValue);
   if (Accepts(v)) return v;
   ReportOutOfRange(key, v, min, max, defaultValue);
-  Prefs::Store().SetInt(key, defaultValue);
+  Set(defaultValue);
   return defaultValue;
 }
-void IntPreference::Set(int value) const { Prefs::Store().SetInt(key, Clamp(value)); }
 
-float FloatPreference::Get() const {
-  float v = Prefs::Store().GetFloat(key, defaultValue);
-  if (Accepts(v)) return v;
-  ReportOutOfRange(key, v, min, max, defaultValue);
-  Prefs::Store().SetFloat(key, defaultValue);
-  return defaultValue;
+template <typename T>
+void RangedPreference<T>::Set(T value) const {
+  if constexpr (std::is_same_v<T, int>) Prefs::Store().SetInt(key, Clamp(value));
+  else Prefs::Store().SetFloat(key, Clamp(value));
 }
-void FloatPreference::Set(float value) const { Prefs::Store().SetFloat(key, Clamp(value)); }
+
+template class RangedPreference<int>;
+template class RangedPreference<float>;
 
 bool BoolPreference::Get() const { return Prefs::Store().GetInt(key, defaultValue ? 1 : 0) == 1; }
 void BoolPreference::Set(bool value) const { Prefs::Store().SetInt(key, value ? 1 : 0); }

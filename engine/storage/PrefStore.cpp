@@ -265,6 +265,22 @@ class CellReader {
   sqlite3_blob* blob_ = nullptr;
 };
 
+// Numbers read the same from either query (texts and blobs each query reads its own way);
+// false for anything that is not a number.
+bool ReadNumber(sqlite3_stmt* st, int column, const std::string& valueType, Rows::Raw& r) {
+  if (valueType == "integer") {
+    r.storage = SQLITE_INTEGER;
+    r.i = sqlite3_column_int64(st, column);
+    return true;
+  }
+  if (valueType == "real") {
+    r.storage = SQLITE_FLOAT;
+    r.d = sqlite3_column_double(st, column);
+    return true;
+  }
+  return false;
+}
+
 int Finish(sqlite3* db, sqlite3_stmt* st, int rc, Rows& out, std::string& error) {
   if (rc != SQLITE_DONE) {
     error = sqlite3_errmsg(db);
@@ -298,13 +314,7 @@ int ReadOwnTable(sqlite3* db, Rows& out, std::string& error) {
     tag = t ? reinterpret_cast<const char*>(t) : "?";
     r.tag = tag.c_str();
     std::string valueType = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
-    if (valueType == "integer") {
-      r.storage = SQLITE_INTEGER;
-      r.i = sqlite3_column_int64(st, 4);
-    } else if (valueType == "real") {
-      r.storage = SQLITE_FLOAT;
-      r.d = sqlite3_column_double(st, 4);
-    } else if (valueType == "text" || valueType == "blob") {
+    if (!ReadNumber(st, 4, valueType, r) && (valueType == "text" || valueType == "blob")) {
       r.storage = valueType == "text" ? SQLITE_TEXT : SQLITE_BLOB;
       if (!values.Read(rowid, PrefStore::kMaxTextBytes, r.bytes, r.size)) {
         r.storage = SQLITE_NULL;
@@ -371,13 +381,7 @@ int ReadAnyTable(sqlite3* db, Rows& out, std::string& error) {
       r.tag = tag.c_str();
     }
     std::string valueType = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
-    if (valueType == "integer") {
-      r.storage = SQLITE_INTEGER;
-      r.i = sqlite3_column_int64(st, 4);
-    } else if (valueType == "real") {
-      r.storage = SQLITE_FLOAT;
-      r.d = sqlite3_column_double(st, 4);
-    } else if (valueType == "text" || valueType == "blob") {
+    if (!ReadNumber(st, 4, valueType, r) && (valueType == "text" || valueType == "blob")) {
       r.storage = valueType == "text" ? SQLITE_TEXT : SQLITE_BLOB;
       auto* b = static_cast<const char*>(sqlite3_column_blob(st, 5));
       r.bytes.assign(b ? b : "", size_t(sqlite3_column_bytes(st, 5)));

@@ -55,9 +55,7 @@ TEST(BotsInMatchTest, BotsPlayTheBlastaraScene) {
   }
   // The countdown starts the match; a level that first shows its new bombs waits for a tap there.
   int started = 0;
-  gm->OnGameStart->Handler.Subscribe([&] { ++started; });
-  rt.RunUntil([&] { return started > 0; }, 6.f);
-  if (!started) gm->OnGameStart->Invoke();
+  testsupport::RunUntilMatchStart(rt, started, 6.f);
   std::vector<Vec3> start;
   for (auto& b : roster->spawnedBots) start.push_back(b->transform().position());
 

@@ -80,10 +80,7 @@ class PauseTest : public ::testing::Test {
     rt.RunFrames(1);
     GameManager* gm = GameManager::Instance.get();
     ASSERT_NE(gm, nullptr);
-    started = 0;  // a member: the event outlives this call
-    gm->OnGameStart->Handler.Subscribe([this] { ++started; });
-    rt.RunUntil([&] { return started > 0; }, 8.f);
-    if (!started) gm->OnGameStart->Invoke();
+    testsupport::RunUntilMatchStart(rt, started, 8.f);  // a member: the event outlives this call
     // The player walks forward, then keeps walking right (D stays held), so a frozen body shows.
     Input::Get().SetKey("W", true);
     rt.RunFrames(150);

@@ -44,10 +44,7 @@ class TuningPanelMatchTest : public ::testing::Test {
     rt.RunFrames(1);
     GameManager* gm = GameManager::Instance.get();
     ASSERT_NE(gm, nullptr);
-    started = 0;  // a member: the event outlives this call
-    gm->OnGameStart->Handler.Subscribe([this] { ++started; });
-    rt.RunUntil([&] { return started > 0; }, 8.f);
-    if (!started) gm->OnGameStart->Invoke();
+    testsupport::RunUntilMatchStart(rt, started, 8.f);  // a member: the event outlives this call
     rt.RunFrames(2);
     panel = rt.FindObjectOfType<MechanicsAdjuster>();
     player = rt.FindObjectOfType<PlayerController>();

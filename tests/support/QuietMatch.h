@@ -7,6 +7,7 @@
 #include "architecture/db/DBInt.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Runtime.h"
+#include "match/GameManager.h"
 #include "scenes/MatchScene.h"
 #include "scenes/templates/BotsTemplates.h"
 
@@ -21,6 +22,16 @@ inline void PrepareQuietMatch(engine::Runtime& rt, int level, uint64_t seed) {
   rt.random().Seed(seed);
   rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/currentLevel")->SetValue(level);
   rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/onBoardingLevel")->SetValue(4);
+}
+
+// Runs the loaded match until its countdown starts play, or starts it where a level waits for a
+// tap on its new bombs' info graphic. `started` is the caller's: the event outlives this call.
+inline void RunUntilMatchStart(engine::Runtime& rt, int& started, float seconds) {
+  GameManager* gm = GameManager::Instance.get();
+  started = 0;
+  gm->OnGameStart->Handler.Subscribe([&started] { ++started; });
+  rt.RunUntil([&] { return started > 0; }, seconds);
+  if (!started) gm->OnGameStart->Invoke();
 }
 
 }  // namespace testsupport
