@@ -26,6 +26,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/InputMap.h"
 #include "engine/window/Window.h"
+#include "frontend/CharacterRewardUiHandler.h"
 #include "frontend/SettingsHandler.h"
 #include "match/BombsInfoGraphics.h"
 #include "match/LevelData.h"
@@ -176,6 +177,11 @@ void PreloadAuthoredData(engine::Runtime& rt) {
       {"PlayerCards", [&] { a.Get<PlayerCardsSO>("PlayerCards"); }},
       {"GameSettings", [&] { a.Get<GameSettingsSO>("GameSettings"); }},
       {"SettingsLinks", [&] { a.Get<SettingsLinks>("SettingsLinks"); }},
+      {"CharacterReward", [&] {
+         a.Get<CharacterRewardOffer>("CharacterReward");
+         a.Get<BV::Int>("Variables/characterReward");
+         a.Get<BE::GameEventWithInt>("Events/updateCurrentCharacter");
+       }},
       {"CameraStates", [&] { LoadCameraStates(a); }},
       {"Sounds", [&] { LoadSounds(a); }},
       {"InputMap", [&] { CheckInputMap(a); }},

@@ -18,12 +18,16 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiTweens.h"
+#include "frontend/CharacterRewardUiHandler.h"
 #include "frontend/GDPRHandler.h"
 #include "frontend/MainMenuHandler.h"
 #include "frontend/MainMenuManager.h"
 #include "frontend/PopupsManager.h"
+#include "frontend/TournamentTutorial.h"
+#include "frontend/TutorialHand.h"
 #include "input/AutoPlayer.h"
 #include "match/LevelData.h"
+#include "progression/AvatarData.h"
 #include "progression/CharactersData.h"
 #include "progression/PlayerInventoryManager.h"
 #include "scenes/PlatformSystems.h"
@@ -220,6 +224,7 @@ void BuildMainMenu(Runtime& rt) {
   Canvas* canvas = ScreenCanvas(rt, "MainMenuCanvas");
   auto* manager = canvas->gameObject().AddComponent<MainMenuManager>();
   manager->MainMenuCanvas = canvas;
+  CharacterRewardTrigger::AddTo(rt);
   // Nobody taps during an autoplay demo: the menu goes on into the match by itself.
   if (rt.GetSystem<AutoPlayer>()) manager->autoPlayAfter = kAutoPlayMenuDelay;
 }
@@ -275,7 +280,19 @@ GameObject* MainMenuPopup(Runtime& rt) {
   Image* namePill = Panel(rt, "PlayerName", r, {0, 1}, {24, -24}, {340, 80}, kShade, 40);
   GetRect(&namePill->gameObject())->pivot = {0, 1};
   Image* avatar = Icon(rt, "Avatar", &namePill->transform(), "circle", {0, 0.5f}, {8, 0}, {64, 64}, kOrange);
-  Icon(rt, "Star", &avatar->transform(), "star", {0.5f, 0.5f}, {0, 0}, {40, 40});
+  Image* portrait = Icon(rt, "Portrait", &avatar->transform(), "circle", {0.5f, 0.5f}, {0, 0}, {50, 50});
+  auto* avatarData = portrait->gameObject().AddComponent<AvatarData>();
+  avatarData->avatarImage = portrait;
+  avatarData->charactersData = assets.Get<CharactersData>("Characters");
+  avatarData->playerInventoryManager = menu->playerInventoryManager;
+  avatarData->updateCurrentCharacter = assets.Get<BaseArchitecture::Events::GameEventWithInt>("Events/updateCurrentCharacter");
+  // The whole pill opens the name popup, not only its EDIT button.
+  auto* pillButton = namePill->gameObject().AddComponent<Button>();
+  pillButton->targetGraphic = namePill;
+  pillButton->onClick.AddListener([self] {
+    if (auto* h = self.get(); h && h->ScreenAvailable(PopupName::EditName)) h->EditName();
+  });
+  menu->menuButtons.push_back(pillButton);
   menu->playerName = Label(rt, "Name", &namePill->transform(), "", 38, {0, 0.5f}, {84, 0}, {210, 64});
   menu->playerName->alignment = TextAnchor::MiddleLeft;
   menu->playerName->bestFit = true;
@@ -344,6 +361,24 @@ GameObject* MainMenuPopup(Runtime& rt) {
   });
   menu->menuButtons.push_back(play);
   tween::DOScale(play->transform(), 1.05f, 0.6f).SetLoops(-1, tween::LoopType::Yoyo).SetEase(tween::Ease::InOutSine);
+
+  // First-visit hints; their hands come last so they draw over every button.
+  auto* tutorial = root->AddComponent<TournamentTutorial>();
+  tutorial->tournamentPlayButton = play;
+  for (auto& b : menu->screenButtons) {
+    Button* button = b.button.get() ? b.button->GetComponent<Button>() : nullptr;
+    if (b.popup == PopupName::CharacterCustomization) tutorial->heros = button;
+    if (b.popup == PopupName::DailyReward) tutorial->dailyGift = button;
+  }
+  for (Button* b : root->GetComponentsInChildren<Button>(true)) tutorial->allButtons.push_back(b);
+  auto hand = [&](const char* name, const Ref<Button>& target) -> GameObject* {
+    Button* b = target.get();
+    return b ? &TutorialHand::Create(rt, name, r, GetRect(&b->gameObject()))->gameObject() : nullptr;
+  };
+  tutorial->tournamentPlayButtonTutorialHand = hand("PlayHand", tutorial->tournamentPlayButton);
+  tutorial->powerupTutorialHand = hand("HeroesHand", tutorial->heros);
+  tutorial->dailyGiftTutorialHand = hand("DailyGiftHand", tutorial->dailyGift);
+  tutorial->onMenuTutorial = assets.Get<GameEvent>("Events/onMenuTutorial");
   return root;
 }
 

@@ -32,6 +32,8 @@
 #include "match/PauseHandler.h"
 #include "match/UiManager.h"
 #include "scenes/templates/AbilitiesPopup.h"
+#include "scenes/templates/CharacterRewardPopup.h"
+#include "scenes/templates/EditNamePopup.h"
 #include "scenes/templates/MatchMakingPopup.h"
 #include "scenes/templates/SettingsPopup.h"
 #include "scenes/templates/UiBuild.h"
@@ -383,6 +385,8 @@ void RegisterPopupTemplates() {
   RegisterAbilitiesPopup();
   RegisterMatchMakingPopup();
   RegisterSettingsPopup();
+  RegisterEditNamePopup();
+  RegisterCharacterRewardPopup();
   Templates::Register(popup_paths::CountDown, CountDownPopup);
   Templates::Register(popup_paths::Pause, PausePopup);
   Templates::Register(popup_paths::GamePlay, GamePlayHud);
