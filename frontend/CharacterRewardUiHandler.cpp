@@ -48,7 +48,13 @@ int CharacterRewardOffer::NewlyAffordable(const PlayerInventoryManager& profile,
 
 void CharacterRewardUiHandler::Start() {
   const int index = characterReward ? characterReward->Value : 0;
-  if (!charactersData || index <= 0 || index >= charactersData->GetCharactersCount()) return;
+  if (!charactersData || index <= 0 || index >= charactersData->GetCharactersCount()) {
+    // Opened with nothing to offer: an empty panel would only lead into customization blind.
+    engine::Log::Warningf("[CharacterReward] no character to offer ({}); the panel closes", index);
+    leaving_ = true;
+    runtime().Destroy(&gameObject());
+    return;
+  }
   if (auto* img = portrait.get()) img->sprite = charactersData->GetCharacterSprite(index);
   if (auto* t = characterName.get()) t->text = charactersData->GetCharacterName(index);
   if (auto* t = price.get()) t->text = std::to_string(charactersData->GetCharacterUnlockingPrice(index));

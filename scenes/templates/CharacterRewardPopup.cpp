@@ -35,9 +35,11 @@ GameObject* CharacterRewardPopup(Runtime& rt) {
   handler->charactersData = assets.Get<CharactersData>("Characters");
   Ref<CharacterRewardUiHandler> self(handler);
 
-  Image* card = Panel(rt, "Card", &root->transform(), {0.5f, 0.5f}, {0, 0}, {560, 520}, kPanel, 36);
+  Image* card = Panel(rt, "Card", &root->transform(), {0.5f, 0.5f}, {0, 0}, {600, 560}, kPanel, 36);
   Transform* c = &card->transform();
-  Label(rt, "Title", c, "NEW HERO IN REACH!", 44, {0.5f, 1.f}, {0, -52}, {500, 64}, palette::kGold);
+  Text* title = Label(rt, "Title", c, "NEW HERO IN REACH!", 42, {0.5f, 1.f}, {0, -56}, {440, 64}, palette::kGold);
+  title->bestFit = true;
+  title->minSize = 26;
 
   Button* close = PillButton(rt, "Close", c, {1, 1}, {-44, -44}, {60, 60}, kRed);
   GetRect(&close->gameObject())->pivot = {0.5f, 0.5f};
@@ -46,20 +48,20 @@ GameObject* CharacterRewardPopup(Runtime& rt) {
     if (auto* h = self.get()) h->Later();
   });
 
-  Image* glow = Icon(rt, "Glow", c, "circle", {0.5f, 0.5f}, {0, 52}, {210, 210}, {1, 0.85f, 0.3f, 0.25f});
+  Image* glow = Icon(rt, "Glow", c, "circle", {0.5f, 0.5f}, {0, 60}, {210, 210}, {1, 0.85f, 0.3f, 0.25f});
   Image* portrait = Icon(rt, "Portrait", &glow->transform(), "circle", {0.5f, 0.5f}, {0, 0}, {150, 150});
   handler->portrait = portrait;
   tween::DOScale(glow->transform(), 1.06f, 0.7f).SetLoops(-1, tween::LoopType::Yoyo).SetEase(tween::Ease::InOutSine).SetUpdate(true);
-  handler->characterName = Label(rt, "Name", c, "", 40, {0.5f, 0.5f}, {0, -82}, {480, 56}, palette::kCream);
+  handler->characterName = Label(rt, "Name", c, "", 40, {0.5f, 0.5f}, {0, -75}, {480, 56}, palette::kCream);
 
   // The price to unlock, in gems.
-  GameObject* priceRow = ui_build::Box(rt, "Price", c, {0.5f, 0.5f}, {0, -132}, {240, 50});
+  GameObject* priceRow = ui_build::Box(rt, "Price", c, {0.5f, 0.5f}, {0, -128}, {240, 50});
   Icon(rt, "Gem", &priceRow->transform(), "gem", {0.5f, 0.5f}, {-50, 0}, {46, 46});
   Text* price = Label(rt, "Amount", &priceRow->transform(), "", 38, {0.5f, 0.5f}, {30, 0}, {120, 50});
   price->alignment = TextAnchor::MiddleLeft;
   handler->price = price;
 
-  Button* go = PillButton(rt, "SeeHeroes", c, {0.5f, 0.f}, {0, 52}, {320, 90}, palette::kGreen);
+  Button* go = PillButton(rt, "SeeHeroes", c, {0.5f, 0.f}, {0, 34}, {320, 90}, palette::kGreen);
   Label(rt, "Caption", &go->transform(), "SEE HEROES", 40, {0.5f, 0.5f}, {0, 0}, {320, 90});
   go->onClick.AddListener([self] {
     if (auto* h = self.get()) h->CharacterSelectionPanel();

@@ -78,13 +78,13 @@ GameObject* EditNamePopup(Runtime& rt) {
   field->placeholder = placeholder;
   handler->playerName = field;
 
-  Text* counter = Label(rt, "Counter", c, "", 24, {0.5f, 0.5f}, {226, -28}, {120, 32}, kHint, 0);
+  Text* counter = Label(rt, "Counter", c, "", 24, {0.5f, 0.5f}, {226, -22}, {120, 32}, kHint, 0);
   counter->alignment = TextAnchor::MiddleRight;
   handler->counter = counter;
-  Text* message = Label(rt, "Message", c, "", 28, {0.5f, 0.5f}, {0, -70}, {600, 40}, kRefusal, 0);
+  Text* message = Label(rt, "Message", c, "", 28, {0.5f, 0.5f}, {0, -58}, {600, 40}, kRefusal, 0);
   handler->message = message;
 
-  Button* save = PillButton(rt, "Save", c, {0.5f, 0.f}, {0, 58}, {300, 92}, palette::kGreen);
+  Button* save = PillButton(rt, "Save", c, {0.5f, 0.f}, {0, 36}, {300, 92}, palette::kGreen);
   Label(rt, "Caption", &save->transform(), "SAVE", 46, {0.5f, 0.5f}, {0, 0}, {300, 92});
   save->onClick.AddListener([self] {
     if (auto* h = self.get()) h->OnNameChange();

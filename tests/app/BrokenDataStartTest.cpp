@@ -62,6 +62,7 @@ const std::map<std::string, std::pair<std::string, std::string>>& NeededFields()
       {"BombsInfoGraphics.json", {"/levelBombs/0/bombInfoGraphics", "bombInfoGraphics"}},
       {"BotAbilities.json", {"/levelData", "levelData"}},
       {"CameraStates.json", {"/MatchOrtho/kind", "kind"}},
+      {"CharacterReward.json", {"/showAfterSeconds", "showAfterSeconds"}},
       {"Characters.json", {"/characters/4/CharacterName", "CharacterName"}},
       {"Events.json", {"/OnGameStart", "OnGameStart"}},
       {"GameSettings.json", {"", ""}},  // every tuned value lives in the preference store
