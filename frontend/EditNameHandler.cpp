@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Ui.h"
 #include "progression/PlayerInventory.h"
@@ -40,6 +41,8 @@ bool NextCodePoint(std::string_view s, size_t& i, uint32_t& cp) {
   i += ok ? len : 1;
   return ok;
 }
+
+constexpr float kRepeatDelay = 0.45f, kRepeatEvery = 0.05f;
 
 bool IsSpace(uint32_t cp) {
   return cp == 0x20 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F || cp == 0x205F ||
@@ -89,13 +92,12 @@ EditNameHandler::NameProblem EditNameHandler::Validate(std::string_view name) {
 }
 
 std::string_view EditNameHandler::Message(NameProblem p) {
-  static const std::string tooLong =
-      "A name has at most " + std::to_string(PlayerInventory::kMaxNameLength) + " characters";
+  static_assert(PlayerInventory::kMaxNameLength == 20, "the too-long message names the limit");
   switch (p) {
     case NameProblem::None: return {};
     case NameProblem::Empty: return "Type a name first";
     case NameProblem::OnlySpaces: return "A name needs more than spaces";
-    case NameProblem::TooLong: return tooLong;
+    case NameProblem::TooLong: return "A name has at most 20 characters";
     case NameProblem::ControlCharacter: return "A name cannot hold control characters";
     case NameProblem::BrokenText: return "That name holds text that cannot be read";
   }
@@ -123,8 +125,23 @@ void EditNameHandler::Start() {
 void EditNameHandler::Update() {
   if (closing_) return;
   const engine::Input& in = engine::Input::Get();
-  if (in.GetButtonDown("Submit")) OnNameChange();
-  else if (in.GetKeyDown("Escape")) CloseEditName();
+  if (in.GetButtonDown("Submit")) return OnNameChange();
+  if (in.GetKeyDown("Escape")) return CloseEditName();
+  // The key layer reports a held key once; a held Backspace goes on deleting, as text fields do.
+  auto* field = playerName.get();
+  if (!field || !field->isFocused() || !in.GetKey("Backspace")) {
+    backspaceHeld_ = 0;
+    return;
+  }
+  backspaceHeld_ += engine::Time::unscaledDeltaTime();
+  if (backspaceHeld_ < kRepeatDelay) {
+    nextRepeat_ = kRepeatDelay;
+    return;
+  }
+  while (backspaceHeld_ >= nextRepeat_) {
+    field->Backspace();
+    nextRepeat_ += kRepeatEvery;
+  }
 }
 
 void EditNameHandler::OnValueChanged(const std::string& text) {

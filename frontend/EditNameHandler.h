@@ -49,4 +49,5 @@ class EditNameHandler : public engine::Component {
   void Refuse(NameProblem p);
   void Leave();
   bool closing_ = false;
+  float backspaceHeld_ = 0, nextRepeat_ = 0;
 };

@@ -277,7 +277,7 @@ GameObject* MainMenuPopup(Runtime& rt) {
   Ref<MainMenuHandler> self(menu);
 
   // Top left: the player's name, and the level under it.
-  Image* namePill = Panel(rt, "PlayerName", r, {0, 1}, {24, -24}, {340, 80}, kShade, 40);
+  Image* namePill = Panel(rt, "PlayerName", r, {0, 1}, {24, -24}, {400, 80}, kShade, 40);
   GetRect(&namePill->gameObject())->pivot = {0, 1};
   Image* avatar = Icon(rt, "Avatar", &namePill->transform(), "circle", {0, 0.5f}, {8, 0}, {64, 64}, kOrange);
   Image* portrait = Icon(rt, "Portrait", &avatar->transform(), "circle", {0.5f, 0.5f}, {0, 0}, {50, 50});
@@ -293,10 +293,10 @@ GameObject* MainMenuPopup(Runtime& rt) {
     if (auto* h = self.get(); h && h->ScreenAvailable(PopupName::EditName)) h->EditName();
   });
   menu->menuButtons.push_back(pillButton);
-  menu->playerName = Label(rt, "Name", &namePill->transform(), "", 38, {0, 0.5f}, {84, 0}, {210, 64});
+  menu->playerName = Label(rt, "Name", &namePill->transform(), "", 38, {0, 0.5f}, {84, 0}, {226, 64});  // clear of EDIT
   menu->playerName->alignment = TextAnchor::MiddleLeft;
   menu->playerName->bestFit = true;
-  menu->playerName->minSize = 22;
+  menu->playerName->minSize = 18;
   Button* edit = PillButton(rt, "EditName", &namePill->transform(), {1, 0.5f}, {-8, 0}, {74, 56}, kBlue);
   GetRect(&edit->gameObject())->pivot = {1, 0.5f};
   Label(rt, "Caption", &edit->transform(), "EDIT", 22, {0.5f, 0.5f}, {0, 0}, {74, 56});

@@ -205,16 +205,17 @@ void Build(Runtime& rt) {
   Text* gemsBalance = BalancePill(rt, R, "GemsBalance", "gem", 150);
 
   // Who played: the portrait and the profile name, top left.
-  Image* who = AddImage(rt, R, "PlayerName", {170, -52}, {290, 72}, {0.06f, 0.1f, 0.22f, 0.55f}, nullptr, 36, {0, 1});
-  Image* portrait = AddImage(rt, &who->transform(), "Avatar", {-108, 0}, {60, 60}, Color::White(), "circle");
+  Image* who = AddImage(rt, R, "PlayerName", {185, -52}, {320, 72}, {0.06f, 0.1f, 0.22f, 0.55f}, nullptr, 36, {0, 1});
+  Image* portrait = AddImage(rt, &who->transform(), "Avatar", {-118, 0}, {60, 60}, Color::White(), "circle");
   auto* avatar = portrait->gameObject().AddComponent<AvatarData>();
   avatar->avatarImage = portrait;
   avatar->charactersData = assets.Get<CharactersData>("Characters");
   avatar->playerInventoryManager = profile;
-  Text* shownName = AddText(rt, &who->transform(), "Name", {30, 0}, {200, 60}, profile->GetName(), 34, Color::White());
+  Text* shownName = AddText(rt, &who->transform(), "Name", {30, 0}, {226, 60}, profile->GetName(), 34, Color::White());
   shownName->alignment = TextAnchor::MiddleLeft;
   shownName->bestFit = true;
   shownName->minSize = 18;
+  shownName->wrap = false;
 
   // The toast line, over everything below the header.
   Text* toastText = AddText(rt, R, "Toast", {0, -165}, {900, 56}, "", 36, Color::White());

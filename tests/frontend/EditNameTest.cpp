@@ -198,7 +198,7 @@ TEST_F(EditNameTest, RefusedNamesChangeNothingAndAGoodOneIsKeptEverywhere) {
 
 // The keyboard path a desktop player takes: typed text (several letters a frame, multi-byte ones
 // among them) goes into the focused field, stops at the field's room without splitting a letter,
-// Backspace takes one letter, Return saves; Escape closes without saving.
+// Backspace takes one letter (held, it goes on), Return saves; Escape closes without saving.
 TEST_F(EditNameTest, TypingOnAKeyboardStopsAtTheLimitAndReturnSaves) {
   MenuRun run;
   EditNameHandler* popup = run.Open();
@@ -231,6 +231,17 @@ TEST_F(EditNameTest, TypingOnAKeyboardStopsAtTheLimitAndReturnSaves) {
 
   popup = run.Open();
   ASSERT_NE(popup, nullptr);
+  // A held Backspace takes one letter, and after a short wait goes on taking them.
+  auto hold = [&](float seconds) {
+    for (int i = 0; i < int(seconds / kDt + 0.5f); ++i) frame([](Input& in) { in.SetKey("Backspace", true); });
+  };
+  hold(0.3f);
+  EXPECT_EQ(EditNameHandler::CodePoints(popup->playerName->text()), 18u);
+  hold(0.5f);
+  EXPECT_LT(EditNameHandler::CodePoints(popup->playerName->text()), 14u);
+  hold(1.5f);
+  EXPECT_EQ(popup->playerName->text(), "");
+  frame([](Input& in) { in.SetKey("Backspace", false); });
   frame([](Input& in) { in.AddText("zz"); });
   frame([](Input& in) { in.SetKey("Escape", true); });
   frame([](Input& in) { in.SetKey("Escape", false); });
