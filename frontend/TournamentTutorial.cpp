@@ -49,7 +49,6 @@ void TournamentTutorial::OnDisable() {
 }
 
 void TournamentTutorial::Start() {
-  started_ = true;
   ActivateMenuTutorial();
 }
 

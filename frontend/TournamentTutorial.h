@@ -47,6 +47,5 @@ class TournamentTutorial : public engine::Component {
   engine::Routine ShowPlayHint();
   engine::RoutineHandle pending_;
   bool subscribed_ = false;
-  bool started_ = false;
   Hint hint_ = Hint::None;
 };
