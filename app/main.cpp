@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/AssetPreload.h"
+#include "app/CaptureScreens.h"
 #include "app/GameStart.h"
 #include "app/MatchRunner.h"
 #include "app/Options.h"
@@ -47,7 +48,7 @@ std::string WhyNoDisplay(const app::ParsedOptions& opt) {
     case engine::DisplayKind::None:
       return "no display was found (" + detail + ")";
     case engine::DisplayKind::Offscreen:
-      if (opt.Has("screenshot")) return "";  // pictures without a screen: what the offscreen driver is for
+      if (opt.Has("screenshot") || opt.Has("capture-screens")) return "";  // pictures without a screen: what the offscreen driver is for
       if (!std::getenv("SDL_VIDEODRIVER")) return "no display was found (DISPLAY and WAYLAND_DISPLAY are not set)";
       return "SDL's video driver '" + detail + "' shows nothing on a screen";
     case engine::DisplayKind::Visible:
@@ -118,6 +119,7 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   app::AddStandardOptions(options);
   app::AddGameStartOptions(options);
   app::AddMatchRunnerOptions(options);
+  app::AddCaptureScreensOptions(options);
   options.Add({"ads", "MODE", "ad network: local, nofill (never fills) or off", services::CheckAdsMode});
   options.Add({"offline", "", "the device reports no internet connection", nullptr});
   options.Add({"popup", "NAME", "open the named popup (Settings, Pause, ...) once the start scene is up",
@@ -141,6 +143,7 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   if (engine::LogLevel level; engine::Log::LevelFromName(opt.Get("log-level"), level))
     engine::Log::SetConsoleLevel(level);
   app::PrepareMatchRunner(opt);
+  app::PrepareCaptureScreens(opt);
   // Settled before the player's files are read: a run that cannot show anything touches none.
   bool headless = opt.Has("headless");
   auto cannotShow = [&](const std::string& why) {
@@ -199,6 +202,7 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
     if (headless) fresh = [&](engine::Runtime& r) { return install(r, true); };
     return app::RunMatches(rt, opt, autoplayer, fresh);
   }
+  if (app::WantsCaptureScreens(opt)) return app::RunCaptureScreens(rt, window, autoplayer, opt);
   if (!scene.empty()) rt.scenes().LoadSceneNow(scene);
 
   const int target = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
