@@ -198,9 +198,9 @@ void Build(Runtime& rt) {
   const bool menu = rt.scenes().Has("MainMenu");
   Button* homeBtn = AddButton(rt, &buttons->transform(), "Home", {185, 0}, {340, 104}, kBlue, menu ? "HOME" : "CONTINUE", nullptr);
 
-  // Balances at the top.
-  Text* coinsBalance = BalancePill(rt, R, "CoinsBalance", "coin", -150);
-  Text* gemsBalance = BalancePill(rt, R, "GemsBalance", "gem", 150);
+  // Balances at the top, gems then coins as on every screen that shows both.
+  Text* coinsBalance = BalancePill(rt, R, "CoinsBalance", "coin", 150);
+  Text* gemsBalance = BalancePill(rt, R, "GemsBalance", "gem", -150);
 
   // The toast line, over everything below the header.
   Text* toastText = AddText(rt, R, "Toast", {0, -165}, {900, 56}, "", 36, Color::White());
