@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/AssetPreload.h"
+#include "app/CaptureScreens.h"
 #include "app/GameStart.h"
 #include "app/MatchRunner.h"
 #include "app/Options.h"
@@ -19,9 +20,14 @@
 #include "engine/imgui/ImGuiLayer.h"
 #include "engine/input/InputMap.h"
 #include "engine/storage/Prefs.h"
+#include "engine/window/FramePacer.h"
 #include "engine/window/Platform.h"
+#include "frontend/FrameRateCap.h"
 #include "frontend/PopupName.h"
 #include "frontend/PopupsManager.h"
+#include "frontend/TextSizeSetting.h"
+#include "match/CameraSettingsPanel.h"
+#include "match/TuningPanel.h"
 #include "scenes/PlatformSystems.h"
 #include "scenes/SceneRegistry.h"
 #include "services/ServicesSystem.h"
@@ -42,7 +48,7 @@ std::string WhyNoDisplay(const app::ParsedOptions& opt) {
     case engine::DisplayKind::None:
       return "no display was found (" + detail + ")";
     case engine::DisplayKind::Offscreen:
-      if (opt.Has("screenshot")) return "";  // pictures without a screen: what the offscreen driver is for
+      if (opt.Has("screenshot") || opt.Has("capture-screens")) return "";  // pictures without a screen: what the offscreen driver is for
       if (!std::getenv("SDL_VIDEODRIVER")) return "no display was found (DISPLAY and WAYLAND_DISPLAY are not set)";
       return "SDL's video driver '" + detail + "' shows nothing on a screen";
     case engine::DisplayKind::Visible:
@@ -113,10 +119,14 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   app::AddStandardOptions(options);
   app::AddGameStartOptions(options);
   app::AddMatchRunnerOptions(options);
+  app::AddCaptureScreensOptions(options);
   options.Add({"ads", "MODE", "ad network: local, nofill (never fills) or off", services::CheckAdsMode});
   options.Add({"offline", "", "the device reports no internet connection", nullptr});
   options.Add({"popup", "NAME", "open the named popup (Settings, Pause, ...) once the start scene is up",
                [](const std::string& v) -> std::string { return ParsePopupName(v) ? "" : "is not the name of a popup"; }});
+  options.Add({"text-size", "SIZE", "text size for this run, normal or large (the settings popup stores one)",
+               [](const std::string& v) -> std::string { return v == "normal" || v == "large" ? "" : "must be normal or large"; }});
+  options.Add({"tuning", "", "open the testers' tuning and camera panels when a match starts (F2, F4)", nullptr});
   app::ParsedOptions opt;
   std::string error;
   std::string program = argc > 0 ? argv[0] : "blastara";
@@ -133,6 +143,7 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   if (engine::LogLevel level; engine::Log::LevelFromName(opt.Get("log-level"), level))
     engine::Log::SetConsoleLevel(level);
   app::PrepareMatchRunner(opt);
+  app::PrepareCaptureScreens(opt);
   // Settled before the player's files are read: a run that cannot show anything touches none.
   bool headless = opt.Has("headless");
   auto cannotShow = [&](const std::string& why) {
@@ -153,6 +164,12 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   engine::Runtime& rt = runtime.emplace(ro);
   scenes::RegisterAll(rt);
   if (!app::PreloadOrExplain(rt, /*windowed=*/!headless)) return 1;
+  MechanicsAdjuster::openAtStart = Settings::openAtStart = opt.Has("tuning");
+  // The player's display choices, from the store that is open now.
+  FrameRateCap::ApplyStored();
+  TextSizeSetting::ApplyStored();
+  if (opt.Has("text-size"))
+    TextSizeSetting::Apply(opt.Get("text-size") == "large" ? TextSizeChoice::Large : TextSizeChoice::Normal);
 
   std::string scene = opt.Get("scene");
   auto names = rt.scenes().Names();
@@ -185,6 +202,7 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
     if (headless) fresh = [&](engine::Runtime& r) { return install(r, true); };
     return app::RunMatches(rt, opt, autoplayer, fresh);
   }
+  if (app::WantsCaptureScreens(opt)) return app::RunCaptureScreens(rt, window, autoplayer, opt);
   if (!scene.empty()) rt.scenes().LoadSceneNow(scene);
 
   const int target = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
@@ -192,21 +210,17 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   long long frames = opt.GetInt("frames", headless ? 600 : 0);
   const float fixedDt = 1.f / 60.f;
   using clock = std::chrono::steady_clock;
-  auto last = clock::now();
-  auto start = last;
+  auto start = clock::now();
+  engine::FramePacer pacer = engine::FramePacer::Realtime();
   long long ran = 0;
   while (!engine::Application::quitRequested && (frames == 0 || ran < frames)) {
     if (window && wantScreenshot && frames > 0 && ran == frames - 1) window->RequestScreenshot(opt.Get("screenshot"));
     float dt = fixedDt;
     if (!fixedStep) {
-      // Honour the target frame rate: sleep off what is left of this frame's share.
-      int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : target;
-      auto budget = std::chrono::duration<double>(1.0 / fps);
-      auto now = clock::now();
-      if (now - last < budget) std::this_thread::sleep_for(budget - (now - last));
-      now = clock::now();
-      dt = float(std::chrono::duration<double>(now - last).count());
-      last = now;
+      // Honour the target frame rate, or the player's limit when one is set.
+      int fps = engine::FramePacer::Effective(engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate
+                                                                                       : target);
+      if (double waited = pacer.Wait(fps); waited > 0) dt = float(waited);
     }
     rt.Step(dt);
     ++ran;

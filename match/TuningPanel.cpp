@@ -16,6 +16,7 @@
 #include "engine/imgui/ImGuiLayer.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "match/CameraSettingsPanel.h"
 #include "match/GameManager.h"
 #include "preferences/PreferenceHandler.h"
 
@@ -73,6 +74,8 @@ void GameSettingsSO::SetObstacleToggle(bool v) { PreferenceHandler::Obstacles = 
 
 // --- the panel ------------------------------------------------------------------------------------
 
+bool MechanicsAdjuster::openAtStart = false;
+
 MechanicsAdjuster::MechanicsAdjuster() {
   RegisterInvokable("SetDefaultBotSpeed", [this] { SetDefaultBotSpeed(); });
 }
@@ -94,6 +97,7 @@ void MechanicsAdjuster::Update() {
 }
 
 void MechanicsAdjuster::Start() {
+  if (openAtStart) visible = true;
   if (!gameSettingsSo) {
     Log::Error("[MechanicsAdjuster] no settings asset; the panel stays empty");
     return;
@@ -355,6 +359,8 @@ void MechanicsAdjuster::Draw() {
     if (auto* g = lineGard.front().get()) guard = g->activeSelf();
     if (ImGui::Checkbox("Line guard", &guard)) ScaryChildToggle();
   }
+  if (auto* c = cameraSettings.get())
+    if (ImGui::Button(c->shown() ? "Hide camera panel (F4)" : "Camera panel (F4)")) c->SettingsClicked();
   ImGui::End();
 }
 
@@ -417,5 +423,6 @@ MechanicsAdjuster* AddTuningPanel(Runtime& rt, BotHandler* bots) {
   if (auto* view = rt.FindObjectOfType<PlayerFieldOfView>(true)) panel->cannonShooter = view->defaultTargetAnchor;
   go->AddComponent<InputManager>();
   go->AddComponent<TestSettings>();
+  panel->cameraSettings = AddCameraSettingsPanel(rt, bots);
   return panel;
 }

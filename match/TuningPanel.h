@@ -21,6 +21,7 @@ class BotHandler;
 class EnemyHandler;
 class CannonInterfaceBase;
 class PlayerController;
+class Settings;
 class SmoothCamera;
 class ThirdPersonController;
 
@@ -93,6 +94,10 @@ class MechanicsAdjuster : public engine::Component {
       playerSpeedText, botSpeedText, boosterSpeedText, coolDownTimerText;
   bool visible = false;
   std::string toggleKey = "F2";
+  // The camera panel, opened from this one's "Camera" button.
+  engine::Ref<Settings> cameraSettings;
+  // Open when the match starts (a tester's command-line switch).
+  static bool openAtStart;
 
   MechanicsAdjuster();
   void Start() override;
@@ -162,5 +167,6 @@ class TestSettings : public engine::Component {
 namespace engine {
 class Runtime;
 }
-// Adds the panel to the match: bot roster, statues and whatever of the player's rig exists.
+// Adds the panel, and the camera panel beside it, to the match: bot roster, statues and whatever
+// of the player's rig exists.
 MechanicsAdjuster* AddTuningPanel(engine::Runtime& rt, BotHandler* bots);

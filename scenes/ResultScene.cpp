@@ -200,9 +200,9 @@ void Build(Runtime& rt) {
   const bool menu = rt.scenes().Has("MainMenu");
   Button* homeBtn = AddButton(rt, &buttons->transform(), "Home", {185, 0}, {340, 104}, kBlue, menu ? "HOME" : "CONTINUE", nullptr);
 
-  // Balances at the top.
-  Text* coinsBalance = BalancePill(rt, R, "CoinsBalance", "coin", -150);
-  Text* gemsBalance = BalancePill(rt, R, "GemsBalance", "gem", 150);
+  // Balances at the top, gems then coins as on every screen that shows both.
+  Text* coinsBalance = BalancePill(rt, R, "CoinsBalance", "coin", 150);
+  Text* gemsBalance = BalancePill(rt, R, "GemsBalance", "gem", -150);
 
   // Who played: the portrait and the profile name, top left.
   Image* who = AddImage(rt, R, "PlayerName", {185, -52}, {320, 72}, {0.06f, 0.1f, 0.22f, 0.55f}, nullptr, 36, {0, 1});

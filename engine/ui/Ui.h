@@ -258,6 +258,9 @@ class Text : public Graphic {
   Vec2 Measure(float width = 0) const;
   float preferredWidth() const { return Measure().x; }
   float preferredHeight() const { return Measure(rectTransform() ? rectTransform()->rect().width : 0).y; }
+  // Size of the text as drawn in its rect, in canvas units: with the reader's text size
+  // (TextScale) and best fit applied; the font size it is drawn at goes to `drawnFontSize`.
+  Vec2 DrawnSize(float* drawnFontSize = nullptr) const;
 };
 
 // --- events -------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/imgui/ImGuiLayer.h"
 #include "engine/ui/Ui.h"
+#include "engine/ui/TextScale.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiDraw.h"
 
@@ -304,31 +305,104 @@ Vec2 Text::Measure(float width) const {
   return {L.width, L.height};
 }
 
+namespace {
+// How wide a text grown past its authored size may become without running into an image beside
+// it (a button's icon overlapping the caption's box): images next to the text, under the same
+// parent, limit the room on their side. One that covers the text's centre is a backdrop, not a
+// neighbour. `boxMin`/`boxMax`: the text's box on screen; `h`: 0 left, 1 centre, 2 right aligned.
+float RoomBesideSiblings(const Text& t, Vec2 boxMin, Vec2 boxMax, int h) {
+  float left = boxMin.x, right = boxMax.x, c = (boxMin.x + boxMax.x) / 2, cy = (boxMin.y + boxMax.y) / 2;
+  if (Transform* parent = t.transform().parent()) {
+    for (Transform* sib : parent->children()) {
+      GameObject& go = sib->gameObject();
+      if (&go == &t.gameObject() || !go.activeInHierarchy()) continue;
+      auto* img = go.GetComponent<Image>();
+      auto* rt = go.GetComponent<RectTransform>();
+      if (!img || !img->enabled() || !rt || img->color.a <= 0.01f) continue;
+      Vec2 mn, mx;
+      rt->ScreenBounds(mn, mx);
+      bool overlaps = mn.x < right && mx.x > left && mn.y < boxMax.y && mx.y > boxMin.y;
+      if (!overlaps || (mn.x <= c && mx.x >= c && mn.y <= cy && mx.y >= cy)) continue;
+      if ((mn.x + mx.x) / 2 < c) left = std::max(left, mx.x);
+      else right = std::min(right, mn.x);
+    }
+  }
+  if (h == 1) return std::max(0.f, 2 * std::min(c - left, right - c));
+  if (h == 0) return left > boxMin.x ? boxMax.x - boxMin.x : std::max(0.f, right - boxMin.x);
+  return right < boxMax.x ? boxMax.x - boxMin.x : std::max(0.f, boxMax.x - left);
+}
+
+// The reader's text size applied to a layout in a box of boxW x boxH pixels.
+TextLayout ScaledLayout(const std::vector<TextRun>& runs, float& px, bool bold, bool wrap, float boxW, float boxH,
+                        float lineSpacing, float room = -1) {
+  TextLayout L;
+  const float fitW = room >= 0 ? std::min(room, boxW) : boxW;
+  px = TextScale::Fit(px, fitW, boxH, [&](float size) {
+    L = LayoutText(runs, size, bold, wrap ? boxW : 0, lineSpacing);
+    return std::pair{L.width, L.height};
+  });
+  if (L.lines.empty()) L = LayoutText(runs, px, bold, wrap ? boxW : 0, lineSpacing);
+  return L;
+}
+}  // namespace
+
+namespace {
+// A text laid out in its box on screen, as it is drawn.
+struct Placed {
+  TextLayout L;
+  float px = 0, sx = 1, sy = 1, boxW = 0, boxH = 0;
+  Vec2 mn{0};
+  int h = 1, v = 1;
+};
+
+bool Place(const Text& t, RectTransform* rt, Color c, Placed& out) {
+  const Affine& m = rt->toScreen();
+  // Text is laid out upright in screen space; the element's scale sizes it.
+  out.sy = std::sqrt(m.c * m.c + m.d * m.d);
+  out.sx = std::sqrt(m.a * m.a + m.b * m.b);
+  out.boxW = rt->rect().width * out.sx;
+  out.boxH = rt->rect().height * out.sy;
+  out.mn = rt->ScreenCenter() - Vec2(out.boxW, out.boxH) * 0.5f;
+  out.px = t.fontSize * out.sy;
+  if (out.px < 1) return false;
+  auto runs = t.richText ? ParseRichText(t.text, c, t.fontSize) : std::vector<TextRun>{{t.text, c, false, 1, false}};
+  out.h = int(t.alignment) % 3;
+  out.v = int(t.alignment) / 3;
+  const float room = TextScale::Get() > 1 ? RoomBesideSiblings(t, out.mn, out.mn + Vec2(out.boxW, out.boxH), out.h) : -1;
+  out.L = ScaledLayout(runs, out.px, t.bold, t.wrap, out.boxW, out.boxH, t.lineSpacing, room);
+  if (t.bestFit) {
+    while (out.px > t.minSize * out.sy &&
+           (out.L.height > out.boxH + 0.5f || (!t.wrap && out.L.width > out.boxW + 0.5f))) {
+      out.px *= 0.9f;
+      out.L = LayoutText(runs, out.px, t.bold, t.wrap ? out.boxW : 0, t.lineSpacing);
+    }
+  }
+  return true;
+}
+}  // namespace
+
+Vec2 Text::DrawnSize(float* drawnFontSize) const {
+  RectTransform* r = rectTransform();
+  Placed p;
+  if (!r || text.empty() || !Place(*this, r, color, p)) {
+    if (drawnFontSize) *drawnFontSize = 0;
+    return Vec2(0);
+  }
+  if (drawnFontSize) *drawnFontSize = p.px / p.sy;
+  return {p.L.width / p.sx, p.L.height / p.sy};
+}
+
 void Text::Draw(DrawContext& ctx) {
   if (text.empty()) return;
   RectTransform* rt = ctx.rt;
   Color c = drawColor();
   if (c.a <= 0.002f) return;
-  const Affine& m = rt->toScreen();
-  // Text is laid out upright in screen space; the element's scale sizes it.
-  float sy = std::sqrt(m.c * m.c + m.d * m.d);
-  float sx = std::sqrt(m.a * m.a + m.b * m.b);
-  Vec2 mn, mx;
-  rt->ScreenBounds(mn, mx);
-  float boxW = rt->rect().width * sx, boxH = rt->rect().height * sy;
-  Vec2 center = rt->ScreenCenter();
-  mn = center - Vec2(boxW, boxH) * 0.5f;
-  float px = fontSize * sy;
-  if (px < 1) return;
-  auto runs = richText ? ParseRichText(text, c, fontSize) : std::vector<TextRun>{{text, c, false, 1, false}};
-  TextLayout L = LayoutText(runs, px, bold, wrap ? boxW : 0, lineSpacing);
-  if (bestFit) {
-    while (px > minSize * sy && (L.height > boxH + 0.5f || (!wrap && L.width > boxW + 0.5f))) {
-      px *= 0.9f;
-      L = LayoutText(runs, px, bold, wrap ? boxW : 0, lineSpacing);
-    }
-  }
-  int h = int(alignment) % 3, v = int(alignment) / 3;
+  Placed placed;
+  if (!Place(*this, rt, c, placed)) return;
+  const TextLayout& L = placed.L;
+  const float sx = placed.sx, sy = placed.sy, boxW = placed.boxW, boxH = placed.boxH;
+  const Vec2 mn = placed.mn;
+  const int h = placed.h, v = placed.v;
   float y = v == 0 ? mn.y : v == 1 ? mn.y + (boxH - L.height) / 2 : mn.y + boxH - L.height;
   Outline* outline = GetComponent<Outline>();
   if (outline && !outline->enabled()) outline = nullptr;

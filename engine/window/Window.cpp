@@ -6,6 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/StderrCapture.h"
+#include "engine/window/FramePacer.h"
 
 namespace engine {
 
@@ -72,6 +73,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string* erro
   SDL_GL_MakeCurrent(w->window_, w->context_);
   w->vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!o.vsync) SDL_GL_SetSwapInterval(0);
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(w->window_, &mode) == 0 && mode.refresh_rate > 0) FramePacer::displayRate = mode.refresh_rate;
   // A game held in the hand or watched should not dim or lock.
   SDL_DisableScreenSaver();
   return w;

@@ -12,6 +12,7 @@
 #include "engine/ui/Ui.h"
 #include "frontend/SettingsHandler.h"
 #include "frontend/Toast.h"
+#include "scenes/templates/DisplaySettingsCard.h"
 #include "scenes/templates/UiBuild.h"
 
 namespace scenes {
@@ -129,6 +130,10 @@ GameObject* SettingsPopup(Runtime& rt) {
     // The button then says it cannot open the page; the popup works otherwise.
     Log::Warningf("[Settings] privacy-policy link: {}", e.what());
   }
+
+  // The display card stands on the left, so the close button stays at the popup's top right.
+  GetRect(&card->gameObject())->anchoredPosition.x = 272;
+  AddDisplaySettingsCard(rt, &frame->transform(), -302);
 
   Transform& t = card->transform();
   t.SetLocalScale(Vec3(0.8f, 0.8f, 1.f));
