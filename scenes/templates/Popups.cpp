@@ -32,6 +32,7 @@
 #include "match/PauseHandler.h"
 #include "match/UiManager.h"
 #include "scenes/templates/AbilitiesPopup.h"
+#include "scenes/templates/CustomizationPopup.h"
 #include "scenes/templates/MatchMakingPopup.h"
 #include "scenes/templates/SettingsPopup.h"
 #include "scenes/templates/UiBuild.h"
@@ -383,6 +384,7 @@ void RegisterPopupTemplates() {
   RegisterAbilitiesPopup();
   RegisterMatchMakingPopup();
   RegisterSettingsPopup();
+  RegisterCustomizationPopup();
   Templates::Register(popup_paths::CountDown, CountDownPopup);
   Templates::Register(popup_paths::Pause, PausePopup);
   Templates::Register(popup_paths::GamePlay, GamePlayHud);
