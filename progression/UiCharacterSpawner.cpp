@@ -14,13 +14,13 @@ using BaseArchitecture::Events::EventHandler;
 
 void UiCharacterSpawner::OnEnable() {
   if (subscribed_ || !updateCurrentCharacter) return;
-  updateCurrentCharacter->Handler.Subscribe(EventHandler<void(int)>::Bind(this, &UiCharacterSpawner::ShowCharacter));
+  updateCurrentCharacter->Handler.Subscribe(EventHandler<void(int)>::Bind(this, &UiCharacterSpawner::OnUpdateCurrentCharacter));
   subscribed_ = true;
 }
 
 void UiCharacterSpawner::OnDisable() {
   if (!subscribed_) return;
-  updateCurrentCharacter->Handler.Unsubscribe(EventHandler<void(int)>::Bind(this, &UiCharacterSpawner::ShowCharacter));
+  updateCurrentCharacter->Handler.Unsubscribe(EventHandler<void(int)>::Bind(this, &UiCharacterSpawner::OnUpdateCurrentCharacter));
   subscribed_ = false;
 }
 
@@ -28,7 +28,13 @@ void UiCharacterSpawner::Start() { StartCoroutine(ShowSelectedSoon()); }
 
 engine::Routine UiCharacterSpawner::ShowSelectedSoon() {
   co_await engine::WaitForSeconds{0.05f};
-  if (playerInventoryManager) ShowCharacter(playerInventoryManager->GetCurrentCharacterIndex());
+  // A screen that asked for a character meanwhile (one opened on a reward) keeps it.
+  if (playerInventoryManager && !heard_) ShowCharacter(playerInventoryManager->GetCurrentCharacterIndex());
+}
+
+void UiCharacterSpawner::OnUpdateCurrentCharacter(int index) {
+  heard_ = true;
+  ShowCharacter(index);
 }
 
 void UiCharacterSpawner::ShowCharacter(int index) {

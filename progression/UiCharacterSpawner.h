@@ -35,5 +35,7 @@ class UiCharacterSpawner : public CharacterModelData {
 
  private:
   engine::Routine ShowSelectedSoon();
+  void OnUpdateCurrentCharacter(int index);
   bool subscribed_ = false;
+  bool heard_ = false;  // a character was asked for since the start
 };

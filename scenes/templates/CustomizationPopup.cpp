@@ -258,15 +258,14 @@ GameObject* CustomizationPopup(Runtime& rt) {
   // Bursts around the character for select, upgrade and unlock.
   auto* vfx = root->AddComponent<UiCharacterVfx>();
   const Color bursts[3] = {{0.4f, 1.f, 0.5f, 0.9f}, {1.f, 0.82f, 0.25f, 0.95f}, {0.75f, 0.5f, 1.f, 0.9f}};
-  const char* burstIcons[3] = {"ring", "star", "ring"};
+  // The upgrade's stars sit in a ring around the character; the other two are one ring each.
+  const Vec2 starAt[6] = {{140, 0}, {70, 121}, {-70, 121}, {-140, 0}, {-70, -121}, {70, -121}};
   for (int k = 0; k < 3; ++k) {
     GameObject* fx = Box(rt, std::string("Vfx") + ToString(UiCharVfxType(k)), r, {0.5f, 0.5f}, {230, 0}, {360, 360});
-    for (int j = 0; j < (k == 1 ? 6 : 1); ++j) {
-      float a = float(j) * 1.047f;
-      Vec2 at = k == 1 ? Vec2(std::cos(a) * 140.f, std::sin(a) * 140.f) : Vec2(0, 0);
-      Image* img = Icon(rt, "Piece", &fx->transform(), burstIcons[k], {0.5f, 0.5f}, at, k == 1 ? Vec2(70, 70) : Vec2(340, 340),
-                        bursts[k]);
-      (void)img;
+    if (k == 1) {
+      for (const Vec2& at : starAt) Icon(rt, "Star", &fx->transform(), "star", {0.5f, 0.5f}, at, {70, 70}, bursts[k]);
+    } else {
+      Icon(rt, "Ring", &fx->transform(), "ring", {0.5f, 0.5f}, {0, 0}, {340, 340}, bursts[k]);
     }
     fx->SetActive(false);
     vfx->charUiVfxList.push_back(fx);
