@@ -51,6 +51,7 @@ engine::Vec2 Screen(const engine::Ref<engine::ui::RectTransform>& r) {
 }  // namespace
 
 void CustomizationHandler::Awake() {
+  RegisterInvokable("SetupUI", [this] { SetupUI(); });
   if (updateCurrency && !currencySubscribed_) {
     updateCurrency->Handler.Subscribe(EventHandler<void()>::Bind(this, &CustomizationHandler::UpdateCurrency));
     currencySubscribed_ = true;
@@ -88,7 +89,6 @@ void CustomizationHandler::OnEnable() {
     ToggleUpgradeButtonAction.Subscribe(EventHandler<void()>::Bind(this, &CustomizationHandler::ToggleUpgradeButton));
     subscribed_ = true;
   }
-  RegisterInvokable("SetupUI", [this] { SetupUI(); });
   Invoke("SetupUI", 0.1f);
   CoverMenu(true);
   AnalyticsHandler::LogDesignEvent("Customization:Open");
@@ -334,6 +334,12 @@ void CustomizationHandler::UnlockCharacter() {
   if (!inv->Purchase(CurrencyType::Gems, price, [inv, i] { inv->playerInventory.characters.emplace_back(i, 0); })) {
     Toast::Show(kNotSavedText);
     return;
+  }
+  // A character on trial that is bought stays: the trial's end must not take it off the player.
+  if (inv->IsCharacterUnlockedByRad(i)) {
+    const bool selected = inv->IsCharacterSelected(i);
+    inv->characterUnlockedByRAD.characterIndex = -1;
+    if (selected) inv->UpdateCurrentCharacter(i);
   }
   FlyCharge(CurrencyType::Gems, price, CurrencyPlacement::CharacterUnlock);
   LockPurchaseButtons();

@@ -71,6 +71,8 @@ engine::Routine PowerupTutorial::ShowBackHint() {
   co_await engine::WaitForSecondsRealtime{1.f};
   Active(goBackHandTutorial, true);
   Enable(backBtn, true);
+  // Above the dimming, like the button the first hint pointed at.
+  if (auto* b = backBtn.get()) b->transform().SetAsLastSibling();
   if (auto* b = backBtn.get(); b && !backHooked_) {
     backHooked_ = true;
     engine::Ref<PowerupTutorial> self(this);

@@ -221,6 +221,13 @@ GameObject* CustomizationPopup(Runtime& rt) {
     h->previewTexts[k]->alignment = TextAnchor::MiddleRight;
   }
 
+  // The hints' dimming: under the purchase buttons, which the hints point at.
+  GameObject* overlay = Stretch(rt, "TutorialOverlay", r);
+  auto* dim = overlay->AddComponent<Image>();
+  dim->color = {0, 0, 0, 0.35f};
+  dim->raycastTarget = false;
+  overlay->SetActive(false);
+
   // The purchase buttons, bottom right.
   Text* upPrice = nullptr;
   Text* unlockPrice = nullptr;
@@ -298,13 +305,8 @@ GameObject* CustomizationPopup(Runtime& rt) {
 
   // The hints, over everything.
   auto* tut = root->AddComponent<PowerupTutorial>();
-  GameObject* overlay = Stretch(rt, "TutorialOverlay", r);
-  auto* dim = overlay->AddComponent<Image>();
-  dim->color = {0, 0, 0, 0.35f};
-  dim->raycastTarget = false;
-  overlay->SetActive(false);
   auto hand = [&](const char* name, Button* over) {
-    Image* img = Icon(rt, name, &over->transform(), "hand", {0.5f, 0.5f}, {60, -50}, {80, 80});
+    Image* img = Icon(rt, name, &over->transform(), "hand", {0.5f, 0.5f}, {40, -22}, {76, 76});
     tween::DOScale(img->transform(), 1.15f, 0.45f).SetLoops(-1, tween::LoopType::Yoyo).SetUpdate(true);
     img->gameObject().SetActive(false);
     return &img->gameObject();

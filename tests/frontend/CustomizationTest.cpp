@@ -340,6 +340,13 @@ TEST_F(CustomizationTest, ATrialByAdPaysOnlyForAWatchedAdAndEndsAtTheNextStart) 
   auto again = next.assets().Get<PlayerInventoryManager>("StartingProfile");
   EXPECT_EQ(again->GetCurrentCharacterIndex(), 0);
   EXPECT_FALSE(again->IsCharacterUnlockedByRad(4));
+
+  // Bought during the trial, it stays selected when the trial ends.
+  Run(2.1f);
+  h->UnlockCharacter();
+  ASSERT_TRUE(profile->IsCharacterPurchased(4));
+  profile->LockCharacterByRAD();
+  EXPECT_EQ(profile->GetCurrentCharacterIndex(), 4);
 }
 
 TEST_F(CustomizationTest, TheRewardFlagOpensOnTheSecondCharacterAndIsCleared) {
