@@ -157,7 +157,7 @@ GameObject* CustomizationPopup(Runtime& rt) {
   // The tiles: two rows of four.
   GameObject* grid = Box(rt, "Characters", r, {0, 1}, {30, -120}, {640, 300});
   const int count = catalogue->GetCharactersCount();
-  std::vector<Button*> screenButtons{back};
+  std::vector<Button*> tiles;
   for (int i = 0; i < count; ++i) {
     // Placed by their centres, so the viewed tile grows about its middle.
     const float x = 78.f + float(i % 4) * 160.f, y = -74.f - float(i / 4) * 150.f;
@@ -191,7 +191,7 @@ GameObject* CustomizationPopup(Runtime& rt) {
       if (auto* x = c.get()) x->OnSelect();
     });
     h->customizationCells.push_back(cell);
-    screenButtons.push_back(b);
+    tiles.push_back(b);
   }
 
   // The viewed character's stats.
@@ -257,10 +257,6 @@ GameObject* CustomizationPopup(Runtime& rt) {
     if (auto* x = self.get()) x->UnlockCharactersByRad();
   });
   for (auto* b : {select, upgrade, unlock, tryAd, tryLocked}) b->gameObject().SetActive(false);
-  screenButtons.push_back(select);
-  screenButtons.push_back(upgrade);
-  screenButtons.push_back(unlock);
-  screenButtons.push_back(tryAd);
 
   // Bursts around the character for select, upgrade and unlock.
   auto* vfx = root->AddComponent<UiCharacterVfx>();
@@ -319,7 +315,13 @@ GameObject* CustomizationPopup(Runtime& rt) {
   tut->dailyGiftHandTutorial = hand("SelectHand", select);
   tut->goBackHandTutorial = hand("BackHand", back);
   tut->onMenuTutorial = Asset<GameEvent>(rt, "Events/onMenuTutorial");
-  for (auto* b : screenButtons) tut->characterCustomisationButtons.push_back(b);
+  // In the order the hints expect: entry 7, which the select hint puts away, is the spare
+  // try-out button that never shows anyway.
+  std::vector<Button*> ordered{back, select, upgrade, unlock, tryAd};
+  for (auto& g : h->shopButtons) ordered.push_back(g->GetComponent<Button>());
+  ordered.push_back(tryLocked);
+  ordered.insert(ordered.end(), tiles.begin(), tiles.end());
+  for (auto* b : ordered) tut->characterCustomisationButtons.push_back(b);
 
   Image* bg = shade;
   bg->color.a = 0;

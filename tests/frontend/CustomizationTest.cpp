@@ -456,6 +456,8 @@ TEST_F(CustomizationTest, HintsSwitchTheScreenOffAroundTheirButtonUntilFollowed)
   EXPECT_FALSE(tut->backBtn->enabled());
   tut->selectButton->onClick.Invoke();
   EXPECT_EQ(PreferenceHandler::DailyGiftTutorial.Get(), 1);
+  EXPECT_FALSE(tut->characterCustomisationButtons[7]->gameObject().activeSelf());
+  for (auto& c : h->customizationCells) EXPECT_TRUE(c->gameObject().activeSelf()) << "every character stays on the list";
   EXPECT_FALSE(tut->goBackHandTutorial->activeSelf());
   Run(1.1f);
   EXPECT_TRUE(tut->goBackHandTutorial->activeSelf());
