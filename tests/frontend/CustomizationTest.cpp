@@ -15,6 +15,7 @@
 #include "engine/ui/Ui.h"
 #include "frontend/CharacterCustomizationCell.h"
 #include "frontend/CustomizationHandler.h"
+#include "frontend/MainMenuHandler.h"
 #include "frontend/MenuAnimation.h"
 #include "frontend/MenuCharAnimHandler.h"
 #include "frontend/PopupsManager.h"
@@ -26,7 +27,9 @@
 #include "progression/CharactersData.h"
 #include "progression/PlayerInventoryManager.h"
 #include "progression/UiCharacterSpawner.h"
+#include "scenes/FrontEndScenes.h"
 #include "scenes/PlatformSystems.h"
+#include "scenes/templates/Popups.h"
 #include "scenes/templates/CustomizationPopup.h"
 #include "services/AnalyticsService.h"
 #include "tests/rewards/RewardsFixture.h"
@@ -465,6 +468,61 @@ TEST_F(CustomizationTest, HintsSwitchTheScreenOffAroundTheirButtonUntilFollowed)
   tut->backBtn->onClick.Invoke();
   onMenuTutorial->Handler.Unsubscribe(hint);
   EXPECT_EQ(menuHints, 1);
+}
+
+// From the menu's heroes button and back: the menu gives way, its character is the preview and
+// its camera closes in, and going back puts all of it as it was.
+TEST(MenuCharacter, TheHeroesButtonOpensTheScreenWhoseViewingTheMenuCharacterFollows) {
+  ScopedPrefStore prefs;
+  services::SetAnalytics(std::make_shared<services::MemoryAnalyticsService>());
+  {
+    Runtime rt;
+    scenes::EnsurePlatformSystems(rt);
+    scenes::RegisterFrontEndScenes(rt);
+    scenes::RegisterPopupTemplates();
+    rt.scenes().LoadSceneNow("MainMenu");
+    rt.RunFrames(3, kDt);
+    auto* menu = rt.FindObjectOfType<MainMenuHandler>();
+    ASSERT_NE(menu, nullptr);
+    GameObject* heroes = nullptr;
+    for (auto& b : menu->screenButtons)
+      if (b.popup == PopupName::CharacterCustomization) heroes = b.button.get();
+    ASSERT_TRUE(heroes && heroes->activeSelf()) << "the heroes button shows once the screen exists";
+    auto* preview = rt.FindObjectOfType<UiCharacterSpawner>();
+    ASSERT_NE(preview, nullptr);
+    auto name = [&] {
+      auto* m = preview->modelInstance.get();
+      return m ? m->name() : std::string("<none>");
+    };
+    const std::string first = name();
+    GameObject* closeUp = rt.Find("CustomizationCamera");
+    EXPECT_EQ(closeUp, nullptr) << "the close-up (inactive, so not found) waits for the screen";
+
+    heroes->GetComponent<ui::Button>()->onClick.Invoke();
+    rt.RunFrames(30, kDt);
+    auto* h = rt.FindObjectOfType<CustomizationHandler>();
+    ASSERT_NE(h, nullptr);
+    auto* cover = menu->GetComponent<ui::CanvasGroup>();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_FLOAT_EQ(cover->alpha, 0.f);
+    EXPECT_FALSE(cover->blocksRaycasts);
+    closeUp = rt.Find("CustomizationCamera");
+    ASSERT_NE(closeUp, nullptr);
+    EXPECT_TRUE(closeUp->activeSelf());
+
+    h->customizationCells[3]->OnSelect();
+    rt.RunFrames(2, kDt);
+    EXPECT_EQ(preview->currentIndex, 3);
+    EXPECT_NE(name(), first);
+    h->GoBack();
+    rt.RunFrames(2, kDt);
+    EXPECT_EQ(rt.FindObjectOfType<CustomizationHandler>(), nullptr);
+    EXPECT_EQ(preview->currentIndex, 0);
+    EXPECT_FLOAT_EQ(cover->alpha, 1.f);
+    EXPECT_TRUE(cover->blocksRaycasts);
+    EXPECT_EQ(rt.Find("CustomizationCamera"), nullptr) << "the menu's own camera is back";
+  }
+  services::SetAnalytics(nullptr);
 }
 
 TEST(MenuCharacter, TheCharacterScreenSwitchesToItsCloseUpAndBack) {
