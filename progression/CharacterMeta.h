@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,17 @@ struct CharacterMeta {
   CharacterModelLook model;
 };
 
+// The rules every character's table keeps: how many levels the upgrade path has and the range
+// each shown stat stays in. Authored beside the list under "upgradePath"; absent: no such checks.
+struct StatLimit {
+  float min = 0, max = 0;
+};
+struct UpgradePath {
+  int levels = 0;
+  std::optional<StatLimit> health, speed, bombRange, stamina;
+};
+
 struct CharacterListWrapper {
   std::vector<CharacterMeta> characters;
+  std::optional<UpgradePath> upgradePath;
 };

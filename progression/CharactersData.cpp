@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include <fmt/format.h>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -36,6 +38,46 @@ CharacterModelLook ReadLook(const J& j, const std::string& file, const std::stri
   return l;
 }
 
+UpgradePath ReadPath(const J& j, const std::string& file) {
+  const std::string where = "\"upgradePath\"";
+  if (!j.is_object()) Fail(file, where, "must be an object");
+  UpgradePath p;
+  Read(j, "levels", p.levels, file, where);
+  if (p.levels < 1) Fail(file, where, "key \"levels\" must be 1 or more");
+  if (j.contains("limits")) {
+    const J& lim = j["limits"];
+    if (!lim.is_object()) Fail(file, where, "key \"limits\" must be an object");
+    auto one = [&](const char* key, std::optional<StatLimit>& out) {
+      if (!lim.contains(key)) return;
+      std::string lw = where + " limits \"" + key + "\"";
+      const J& e = lim[key];
+      if (!e.is_object() || !e.contains("min") || !e.contains("max")) Fail(file, lw, "must be an object with min and max");
+      StatLimit l;
+      Read(e, "min", l.min, file, lw);
+      Read(e, "max", l.max, file, lw);
+      if (l.min > l.max) Fail(file, lw, "has min above max");
+      out = l;
+    };
+    one("health", p.health);
+    one("speed", p.speed);
+    one("bombRange", p.bombRange);
+    one("stamina", p.stamina);
+  }
+  return p;
+}
+
+void CheckLimits(const UpgradePath& path, const PowerUps& p, const std::string& file, const std::string& where) {
+  auto check = [&](const std::optional<StatLimit>& l, float v, const char* key) {
+    if (l && (v < l->min || v > l->max))
+      Fail(file, where,
+           fmt::format("key \"{}\" is {} (outside {} to {})", key, v, l->min, l->max));
+  };
+  check(path.health, float(p.health), "health");
+  check(path.speed, p.speed, "speed");
+  check(path.bombRange, p.bombRange, "bombRange");
+  check(path.stamina, p.stamina, "stamina");
+}
+
 }  // namespace
 
 CharacterListWrapper CharactersData::Parse(const std::string& text, const std::string& file) {
@@ -46,6 +88,7 @@ CharacterListWrapper CharactersData::Parse(const std::string& text, const std::s
   if (!root.contains("characters")) Fail(file, "\"characters\"", "is missing (the list of characters)");
   const J& list = root["characters"];
   if (!list.is_array()) Fail(file, "\"characters\"", "must be a list");
+  if (root.contains("upgradePath")) w.upgradePath = ReadPath(root["upgradePath"], file);
   std::set<std::string> names;
   for (size_t i = 0; i < list.size(); ++i) {
     const J& c = list[i];
@@ -55,6 +98,8 @@ CharacterListWrapper CharactersData::Parse(const std::string& text, const std::s
     Read(c, "CharacterName", m.CharacterName, file, where);
     where += " (\"" + m.CharacterName + "\")";
     Read(c, "price", m.price, file, where);
+    // -1 marks a character that is not for sale; anything lower is a typing slip.
+    if (m.price < -1) Fail(file, where, "key \"price\" is " + std::to_string(m.price) + " (the lowest allowed is -1)");
     Read(c, "CharacterScale", m.CharacterScale, file, where);
     Read(c, "HealthBarYPos", m.HealthBarYPos, file, where);
     // The name is also a resource path, so it has to be there and be unique.
@@ -74,9 +119,16 @@ CharacterListWrapper CharactersData::Parse(const std::string& text, const std::s
         Read(l, "stamina", p.stamina, file, lw);
         Read(l, "staminaCoolDown", p.staminaCoolDown, file, lw);
         Read(l, "upgradePrice", p.upgradePrice, file, lw);
+        if (p.upgradePrice < -1)
+          Fail(file, lw, "key \"upgradePrice\" is " + std::to_string(p.upgradePrice) + " (the lowest allowed is -1)");
+        if (w.upgradePath) CheckLimits(*w.upgradePath, p, file, lw);
         m.powerUps.push_back(p);
       }
     }
+    if (w.upgradePath && int(m.powerUps.size()) < w.upgradePath->levels)
+      Fail(file, where,
+           "key \"powerUps\" has " + std::to_string(m.powerUps.size()) + " levels; the upgrade path has " +
+               std::to_string(w.upgradePath->levels));
     if (c.contains("model")) m.model = ReadLook(c["model"], file, where + " model");
     w.characters.push_back(std::move(m));
   }

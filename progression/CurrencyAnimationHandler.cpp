@@ -57,8 +57,32 @@ void CurrencyAnimationHandler::AnimateCurrency(CurrencyType type, Vec2 spawnPosi
   Log::Errorf("Currency type {} not found in settings.", ToString(type));
 }
 
+void CurrencyAnimationHandler::AnimatePaidCurrency(CurrencyType type, Vec2 spawnPosition, Vec2 targetPosition, int amount,
+                                                   CurrencyPlacement placement, bool isDeduction,
+                                                   CurrencyAnimationType animationType) {
+  AnimateCurrency(type, spawnPosition, targetPosition, amount, placement, isDeduction, animationType);
+  // Only when a fly-in started is anything left to arrive.
+  bool known = false;
+  for (auto& s : currencySettingsList) known = known || s.currencyType == type;
+  if (!known || amount <= 0 || (type != CurrencyType::Coins && type != CurrencyType::Gems)) return;
+  paidPending_[int(type)] += isDeduction ? -amount : amount;
+}
+
 void CurrencyAnimationHandler::UpdateCurrencyCount(CurrencySettings& settings, int amount, CurrencyPlacement) {
   if (!playerInventoryManager) return;
+  const int t = int(settings.currencyType);
+  if ((t == 0 || t == 1) && paidPending_[t] != 0 && (paidPending_[t] < 0) == (amount < 0)) {
+    // Already in the profile: take it off what is still to arrive and show the rest as not yet paid.
+    const int part = std::abs(amount) < std::abs(paidPending_[t]) ? amount : paidPending_[t];
+    paidPending_[t] -= part;
+    amount -= part;
+    if (amount == 0) {
+      // The profile raised its event when it saved; the counter shows what has arrived so far.
+      const int balance = t == 0 ? playerInventoryManager->GetCoins() : playerInventoryManager->GetGems();
+      if (auto* txt = settings.counter.get()) txt->text = std::to_string(std::abs(balance - paidPending_[t]));
+      return;
+    }
+  }
   int balance = 0;
   switch (settings.currencyType) {
     case CurrencyType::Gems:

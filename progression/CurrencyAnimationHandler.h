@@ -59,11 +59,20 @@ class CurrencyAnimationHandler : public engine::Component {
   // Screen positions are pixels, y down. `amount` is positive; a charge takes it off.
   void AnimateCurrency(CurrencyType type, engine::Vec2 spawnPosition, engine::Vec2 targetPosition, int amount,
                        CurrencyPlacement placement, bool isDeduction, CurrencyAnimationType animationType);
+  // The same ceremony for a change the caller already saved in one piece with what it bought
+  // (PlayerInventoryManager::Purchase): the arrivals only move the counter, never the balance.
+  void AnimatePaidCurrency(CurrencyType type, engine::Vec2 spawnPosition, engine::Vec2 targetPosition, int amount,
+                           CurrencyPlacement placement, bool isDeduction, CurrencyAnimationType animationType);
   void UpdateCurrencyCount(CurrencySettings& settings, int amount, CurrencyPlacement placement);
   void ResetSingleCurrencyPosition(engine::GameObject& pile, int index, CurrencyInitialState& initialState);
 
   void PlayCurrencySound(size_t settingsIndex) {
     if (settingsIndex < currencySettingsList.size()) PlaySound(currencySettingsList[settingsIndex]);
+  }
+
+  // The signed part of paid fly-ins of `type` still to arrive (negative for a charge).
+  int PaidPending(CurrencyType type) const {
+    return type == CurrencyType::Coins || type == CurrencyType::Gems ? paidPending_[int(type)] : 0;
   }
 
   // Fly-ins still playing.
@@ -91,4 +100,6 @@ class CurrencyAnimationHandler : public engine::Component {
   std::vector<engine::GameObject*> Icons(CurrencySettings& s) const;
 
   int running_ = 0;
+  // Per currency type: the signed part of paid fly-ins that has not arrived yet.
+  int paidPending_[2] = {0, 0};
 };

@@ -443,3 +443,26 @@ void PlayerInventoryManager::LockCharacterByRAD() {
   }
   characterUnlockedByRAD.characterIndex = -1;
 }
+
+bool PlayerInventoryManager::Purchase(CurrencyType currency, int price, const std::function<void()>& change) {
+  int& balance = currency == CurrencyType::Coins ? playerInventory.coins : playerInventory.gems;
+  if (price < 0 || balance < price) return false;
+  const PlayerInventory before = playerInventory;
+  const int link = selectedLink_;
+  balance -= price;
+  if (change) change();
+  playerInventory.selectedCharacter = Selected();
+  const std::string next = playerInventory.ToJson();
+  PreferenceHandler::PlayerProgress = next;
+  if (!PreferenceHandler::SavePrefs()) {
+    // The store keeps pending values for its next flush: it must hold the old profile again.
+    playerInventory = before;
+    selectedLink_ = link;
+    PreferenceHandler::PlayerProgress = lastSaved_.empty() ? playerInventory.ToJson() : lastSaved_;
+    engine::Log::Error("[PlayerProgress] a purchase could not be saved; it was not made");
+    return false;
+  }
+  lastSaved_ = next;
+  if (updateCurrency) updateCurrency->Invoke();
+  return true;
+}

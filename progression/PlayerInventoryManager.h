@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +62,11 @@ class PlayerInventoryManager : public engine::DataAsset {
     return characterIndex == characterUnlockedByRAD.characterIndex;
   }
   void LockCharacterByRAD();
+
+  // A purchase in one save: takes `price` of `currency` and applies `change` (an unlock, an
+  // upgrade) together. False, with the profile as it was, when the balance is short or the save
+  // failed; a process killed meanwhile keeps both or neither. Raises updateCurrency on success.
+  bool Purchase(CurrencyType currency, int price, const std::function<void()>& change);
 
   // The authored starting profile (what a new player gets).
   const PlayerInventory& startingProfile() const { return starting_; }

@@ -32,6 +32,7 @@
 #include "progression/PlayerInventoryManager.h"
 #include "scenes/PlatformSystems.h"
 #include "scenes/templates/Characters.h"
+#include "scenes/templates/CustomizationPopup.h"
 #include "scenes/templates/Popups.h"
 #include "scenes/templates/UiBuild.h"
 #include "services/AdService.h"
@@ -196,23 +197,14 @@ void MenuStage(Runtime& rt) {
   top->transform().SetLocalPosition({0, 0.03f, 0});
   top->AddComponent<MeshRenderer>(MeshShape::Cylinder(1.3f, 0.08f), grass);
 
-  auto profile = rt.assets().Get<PlayerInventoryManager>("StartingProfile");
-  auto catalogue = rt.assets().Get<CharactersData>("Characters");
-  int index = profile->GetCurrentCharacterIndex();
-  if (index < 0 || index >= catalogue->GetCharactersCount()) return;
-  RegisterCharacterTemplates();
-  GameObject* model = catalogue->GetCharacterModelWithName(catalogue->GetCharacterName(index));
-  if (!model) {
-    Log::Warningf("[MainMenu] no model for character {}", index);
-    return;
-  }
-  model->transform().SetParent(&stage->transform(), false);
+  // The character follows the selection and the character screen's viewing.
+  Camera* menuCamera = rt.FindObjectOfType<Camera>();
+  GameObject* model = BuildMenuCharacter(rt, &stage->transform(), menuCamera ? &menuCamera->gameObject() : nullptr);
   auto* toggle = stage->AddComponent<MenuCharacterToggle>();
   toggle->toggle = rt.assets().Get<GameEventWithBool>("Events/menuCharacterToggle");
   toggle->character = model;
   model->transform().SetLocalPosition({0, 0.07f, 0});
   model->transform().SetLocalEulerAngles({0, 200, 0});  // facing the camera, a little turned
-  if (auto* anim = model->GetComponentInChildren<animation::Animator>()) anim->SetBool("Grounded", true);
   // A slow look from side to side, so the menu does not feel frozen.
   tween::DOLocalRotate(model->transform(), {0, 160, 0}, 3.f).SetLoops(-1, tween::LoopType::Yoyo).SetEase(tween::Ease::InOutSine);
 }

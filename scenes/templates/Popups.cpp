@@ -34,6 +34,7 @@
 #include "scenes/templates/AbilitiesPopup.h"
 #include "scenes/templates/CharacterRewardPopup.h"
 #include "scenes/templates/EditNamePopup.h"
+#include "scenes/templates/CustomizationPopup.h"
 #include "scenes/templates/MatchMakingPopup.h"
 #include "scenes/templates/SettingsPopup.h"
 #include "scenes/templates/UiBuild.h"
@@ -387,6 +388,7 @@ void RegisterPopupTemplates() {
   RegisterSettingsPopup();
   RegisterEditNamePopup();
   RegisterCharacterRewardPopup();
+  RegisterCustomizationPopup();
   Templates::Register(popup_paths::CountDown, CountDownPopup);
   Templates::Register(popup_paths::Pause, PausePopup);
   Templates::Register(popup_paths::GamePlay, GamePlayHud);
