@@ -32,8 +32,10 @@
 #include "match/PauseHandler.h"
 #include "match/UiManager.h"
 #include "scenes/templates/AbilitiesPopup.h"
+#include "scenes/templates/DailyRewardPopup.h"
 #include "scenes/templates/MatchMakingPopup.h"
 #include "scenes/templates/SettingsPopup.h"
+#include "scenes/templates/ShopPopup.h"
 #include "scenes/templates/UiBuild.h"
 
 namespace scenes {
@@ -383,6 +385,8 @@ void RegisterPopupTemplates() {
   RegisterAbilitiesPopup();
   RegisterMatchMakingPopup();
   RegisterSettingsPopup();
+  RegisterShopPopup();
+  RegisterDailyRewardPopup();
   Templates::Register(popup_paths::CountDown, CountDownPopup);
   Templates::Register(popup_paths::Pause, PausePopup);
   Templates::Register(popup_paths::GamePlay, GamePlayHud);
