@@ -63,6 +63,8 @@ const std::map<std::string, std::pair<std::string, std::string>>& NeededFields()
       {"BotAbilities.json", {"/levelData", "levelData"}},
       {"CameraStates.json", {"/MatchOrtho/kind", "kind"}},
       {"Characters.json", {"/characters/4/CharacterName", "CharacterName"}},
+      {"DailyGiftMeta.json", {"/lockedBg/top", "top"}},
+      {"DailyGiftRewards.json", {"/days/2/coins", "coins"}},
       {"Events.json", {"/OnGameStart", "OnGameStart"}},
       {"GameSettings.json", {"", ""}},  // every tuned value lives in the preference store
       {"InputMap.json", {"/buttons/Fire", "Fire"}},
@@ -72,6 +74,7 @@ const std::map<std::string, std::pair<std::string, std::string>>& NeededFields()
       {"PlayerCards.json", {"/charactersData", "charactersData"}},
       {"RemoteConfig.json", {"/AdsDelay", "AdsDelay"}},
       {"SettingsLinks.json", {"/privacyPolicyUrl", "privacyPolicyUrl"}},
+      {"Shop.json", {"/freeGems", "freeGems"}},
       {"Sounds.json", {"/sounds/Throw/clip", "clip"}},
       {"StartingProfile.json", {"/playerInventory", "playerInventory"}},
       {"Variables.json", {"/playerRank", "playerRank"}},
