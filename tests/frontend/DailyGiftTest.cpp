@@ -320,3 +320,179 @@ TEST_F(DailyGiftClaimTest, AnUnreadableRecordIsKeptAsideAndTheLadderStartsOver) 
 }
 
 }  // namespace
+
+namespace {
+
+// --- the screen ---------------------------------------------------------------------------------
+
+constexpr float kDt = 1.f / 60.f;
+
+// The real popup on an in-memory store, the authored ladder, and a clock the test moves.
+class DailyGiftScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    analytics = std::make_shared<services::MemoryAnalyticsService>();
+    services::SetAnalytics(analytics);
+    clock = {D * 86400 + 20 * 3600, 0};  // 20:00 on day D
+    DailyGiftClock::SetSource([this] { return clock; });
+    scenes::EnsurePlatformSystems(rt);
+    scenes::RegisterDailyRewardPopup();
+    profile = rt.assets().Get<PlayerInventoryManager>("StartingProfile");
+    PreferenceHandler::DailyGiftTutorial = 1;
+  }
+  void TearDown() override {
+    DailyGiftClock::SetSource({});
+    services::SetAnalytics(nullptr);
+  }
+  DailyGiftHandler* Open() {
+    GameObject* canvas;
+    {
+      ConstructionScope scope(rt);
+      canvas = ui::CreateUiObject(rt, "Canvas");
+      canvas->AddComponent<ui::Canvas>();
+    }
+    GameObject* go = Templates::Instantiate(scenes::daily_gift_paths::Popup, &canvas->transform());
+    rt.Step(kDt);
+    return go->GetComponent<DailyGiftHandler>();
+  }
+  static std::vector<DailyGiftTileState> Shown(DailyGiftHandler* h) {
+    std::vector<DailyGiftTileState> out;
+    for (auto& t : h->tiles)
+      out.push_back(t.claimedMark->activeSelf() ? DailyGiftTileState::Claimed
+                    : t.lockMark->activeSelf()  ? DailyGiftTileState::Locked
+                                                : DailyGiftTileState::Unlocked);
+    return out;
+  }
+  static bool Active(const Ref<ui::Button>& b) { return b.get() && b->gameObject().activeSelf(); }
+  std::string ToastText() { return rt.Find("Toast")->GetComponent<ui::Text>()->text; }
+
+  ScopedPrefStore prefs;
+  std::shared_ptr<services::MemoryAnalyticsService> analytics;
+  LocalClockReading clock;
+  Runtime rt;
+  std::shared_ptr<PlayerInventoryManager> profile;
+};
+
+TEST_F(DailyGiftScreenTest, TakingTodaysGiftPaysItAndTheNextTileOpensAtLocalMidnight) {
+  using S = DailyGiftTileState;
+  auto days = rt.assets().Get<DailyGiftRewards>("DailyGiftRewards")->days;
+  const int coins = profile->GetCoins(), gems = profile->GetGems();
+  DailyGiftHandler* h = Open();
+  ASSERT_EQ(h->tiles.size(), days.size());
+  EXPECT_EQ(h->tiles[1].coins->text, std::to_string(days[1].coins));
+  EXPECT_EQ(Shown(h)[0], S::Unlocked);
+  EXPECT_EQ(Shown(h)[1], S::Locked);
+  EXPECT_TRUE(Active(h->claimButton));
+  EXPECT_FALSE(Active(h->claimNextButton));
+  EXPECT_FALSE(h->countdown->gameObject().activeSelf());
+
+  h->claimButton->onClick.Invoke();
+  EXPECT_EQ(profile->GetCoins(), coins + days[0].coins);
+  EXPECT_EQ(profile->GetGems(), gems + days[0].gems);
+  EXPECT_EQ(h->coinsBalance->text, std::to_string(coins + days[0].coins));
+  EXPECT_EQ(Shown(h)[0], S::Claimed);
+  EXPECT_EQ(Shown(h)[1], S::Locked);
+  EXPECT_FALSE(Active(h->claimButton));
+  EXPECT_TRUE(Active(h->claimNextButton));
+  rt.Step(kDt);
+  EXPECT_EQ(h->countdown->text, "NEXT GIFT IN 04:00:00");
+  h->tiles[0].button->onClick.Invoke();  // a second tap pays nothing
+  EXPECT_EQ(profile->GetCoins(), coins + days[0].coins);
+
+  // Local midnight passes with the screen up.
+  clock.utcSeconds += 4 * 3600 - 1;
+  rt.Step(kDt);
+  EXPECT_EQ(h->countdown->text, "NEXT GIFT IN 00:00:01");
+  EXPECT_EQ(Shown(h)[1], S::Locked);
+  clock.utcSeconds += 1;
+  rt.Step(kDt);
+  EXPECT_EQ(Shown(h)[1], S::Unlocked);
+  EXPECT_TRUE(Active(h->claimButton));
+  h->tiles[1].button->onClick.Invoke();
+  EXPECT_EQ(profile->GetCoins(), coins + days[0].coins + days[1].coins);
+  EXPECT_EQ((std::vector<S>{Shown(h)[0], Shown(h)[1], Shown(h)[2]}), (std::vector<S>{S::Claimed, S::Claimed, S::Locked}));
+}
+
+TEST_F(DailyGiftScreenTest, TomorrowsGiftForAnAdAndNothingWithoutOne) {
+  auto days = rt.assets().Get<DailyGiftRewards>("DailyGiftRewards")->days;
+  DailyGiftHandler* h = Open();
+  h->Claim();
+  const int coins = profile->GetCoins();
+  auto* ads = rt.CreateObject("Ads")->AddComponent<rewardstest::FakeAds>();
+  h->claimNextButton->onClick.Invoke();
+  rt.RunFrames(5, kDt);
+  EXPECT_EQ(ToastText(), "Ad Not Available");
+  EXPECT_EQ(ads->rewardedLoads, 1);
+  EXPECT_EQ(profile->GetCoins(), coins);
+
+  ads->rewardedReady = true;
+  h->claimNextButton->onClick.Invoke();
+  EXPECT_EQ(ads->placement, RewardedPlacement::DailyRewardClaimNext);
+  EXPECT_EQ(profile->GetCoins(), coins);  // not before the ad has paid
+  ads->reward();
+  EXPECT_EQ(profile->GetCoins(), coins + days[1].coins);
+  EXPECT_EQ(Shown(h)[1], DailyGiftTileState::Claimed);
+  EXPECT_FALSE(Active(h->claimNextButton));
+  rt.Step(kDt);
+  EXPECT_EQ(h->countdown->text, "NEXT GIFT IN 1D 04:00:00");  // the day after tomorrow
+  ads->reward();  // a reward delivered twice pays once
+  EXPECT_EQ(profile->GetCoins(), coins + days[1].coins);
+}
+
+TEST_F(DailyGiftScreenTest, APaymentThatCannotBeSavedTellsThePlayer) {
+  testutil::TempDir dir;
+  ScopedPrefStore file(PrefStore::Open(dir.path()));
+  const int coins = profile->GetCoins();
+  DailyGiftHandler* h = Open();
+  ASSERT_EQ(sqlite3_exec(file.store().connection(), "PRAGMA max_page_count = 3", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (int i = 0; i < 50; ++i) file.store().SetString("filler" + std::to_string(i), std::string(2000, 'x'));
+  LogCapture log;
+  h->claimButton->onClick.Invoke();
+  rt.RunFrames(5, kDt);
+  EXPECT_EQ(ToastText(), DailyGiftHandler::kNotSavedMessage);
+  EXPECT_EQ(profile->GetCoins(), coins);
+  EXPECT_EQ(Shown(h)[0], DailyGiftTileState::Unlocked);
+  EXPECT_TRUE(Active(h->claimButton));
+  ASSERT_EQ(sqlite3_exec(file.store().connection(), "PRAGMA max_page_count = 100000", nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+// The hint for a new player: only today's claim responds until it is taken, the heading draws on
+// a canvas of its own above the dimmed screen; once the hint was followed nothing is switched off.
+TEST_F(DailyGiftScreenTest, TheHintLeavesOnlyTodaysClaimAndLetsGoOnceItIsTaken) {
+  struct Case {
+    const char* name;
+    int pref;
+    bool takenAlready;
+    bool locks;
+  } cases[] = {{"NewPlayer", 0, false, true}, {"HintFollowed", 1, false, false}, {"NothingToTake", 0, true, false}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefs.store().SetString(DailyGiftProgress::kKey, c.takenAlready ? DailyGiftRecord{D, 1}.ToText() : "");
+    PreferenceHandler::DailyGiftTutorial = c.pref;
+    DailyGiftHandler* h = Open();
+    auto* hint = h->GetComponent<DailyGiftTutorial>();
+    ASSERT_NE(hint, nullptr);
+    ui::Canvas* heading = rt.Find("Heading")->GetComponent<ui::Canvas>();
+    EXPECT_EQ(hint->tutorialHand->activeSelf(), c.locks);
+    EXPECT_EQ(h->closeButton->enabled(), !c.locks);
+    EXPECT_EQ(h->claimNextButton->enabled(), !c.locks);
+    EXPECT_EQ(h->tiles[3].button->enabled(), !c.locks);
+    EXPECT_TRUE(h->claimButton->enabled());
+    EXPECT_EQ(heading != nullptr, c.locks);
+    if (heading) {
+      EXPECT_TRUE(heading->overrideSorting);
+      EXPECT_EQ(heading->sortingOrder, 2);
+    }
+    if (c.locks) {
+      h->claimButton->onClick.Invoke();
+      EXPECT_FALSE(hint->tutorialHand->activeSelf());
+      EXPECT_TRUE(h->closeButton->enabled());
+      EXPECT_EQ(PreferenceHandler::DailyGiftTutorial.Get(), 0);  // the character screen's hint sets it
+    }
+    h->Close();
+    rt.Step(kDt);
+    EXPECT_EQ(rt.FindObjectOfType<DailyGiftHandler>(), nullptr);
+  }
+}
+
+}  // namespace
