@@ -93,8 +93,8 @@ DailyGiftHandler::Tile DayTile(Runtime& rt, Transform* row, int index, int count
   shade->color = {0.02f, 0.1f, 0.05f, 0.35f};
   shade->cornerRadius = 24;
   shade->raycastTarget = false;
-  Image* badge = Icon(rt, "Badge", &claimed->transform(), "circle", {0.5f, 0.5f}, {0, 6}, {84, 84}, kGreen);
-  Icon(rt, "Check", &badge->transform(), "check", {0.5f, 0.5f}, {0, 0}, {56, 56});
+  Image* badge = Icon(rt, "Badge", &claimed->transform(), "circle", {0.5f, 0.5f}, {0, gems ? 22.f : 8.f}, {74, 74}, kGreen);
+  Icon(rt, "Check", &badge->transform(), "check", {0.5f, 0.5f}, {0, 0}, {50, 50});
   GameObject* locked = Box(rt, "Locked", r, {1, 1}, {-8, -32}, {34, 34});
   Icon(rt, "Lock", &locked->transform(), "lock", {0.5f, 0.5f}, {0, 0}, {34, 34}, {1, 1, 1, 0.85f});
   t.root = root;
