@@ -18,6 +18,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiTweens.h"
+#include "frontend/DailyGiftBadge.h"
 #include "frontend/GDPRHandler.h"
 #include "frontend/MainMenuHandler.h"
 #include "frontend/MainMenuManager.h"
@@ -25,6 +26,7 @@
 #include "input/AutoPlayer.h"
 #include "match/LevelData.h"
 #include "progression/CharactersData.h"
+#include "progression/DailyGiftLadder.h"
 #include "progression/PlayerInventoryManager.h"
 #include "scenes/PlatformSystems.h"
 #include "scenes/templates/Characters.h"
@@ -333,6 +335,18 @@ GameObject* MainMenuPopup(Runtime& rt) {
       ->onClick.AddListener([self] {
         if (auto* h = self.get()) h->DailyReward();
       });
+  // A dot on the gift button while today's gift waits.
+  if (GameObject* gift = menu->screenButtons.back().button.get()) {
+    Image* dot = Icon(rt, "Dot", &gift->transform(), "circle", {1, 1}, {-2, -2}, {30, 30}, {0.9f, 0.27f, 0.22f, 1});
+    dot->gameObject().SetActive(false);
+    auto* badge = gift->AddComponent<DailyGiftBadge>();
+    badge->dot = &dot->gameObject();
+    try {
+      badge->rewards = assets.Get<DailyGiftRewards>("DailyGiftRewards");
+    } catch (const AssetError& e) {
+      Log::Errorf("[MainMenu] {}", e.what());
+    }
+  }
 
   // Bottom right: into the match.
   Button* play = PillButton(rt, "Play", r, {1, 0}, {-40, 40}, {360, 130}, kGreen);

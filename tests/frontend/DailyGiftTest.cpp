@@ -13,6 +13,7 @@
 #include "engine/ui/Ui.h"
 #include "frontend/DailyGiftHandler.h"
 #include "frontend/DailyGiftTutorial.h"
+#include "frontend/MainMenuHandler.h"
 #include "frontend/PopupsManager.h"
 #include "preferences/PreferenceHandler.h"
 #include "progression/DailyGiftClock.h"
@@ -20,7 +21,9 @@
 #include "progression/DailyGiftMeta.h"
 #include "progression/DailyGiftProgress.h"
 #include "progression/PlayerInventoryManager.h"
+#include "scenes/FrontEndScenes.h"
 #include "scenes/PlatformSystems.h"
+#include "scenes/templates/Popups.h"
 #include "scenes/templates/DailyRewardPopup.h"
 #include "services/AnalyticsService.h"
 #include "tests/rewards/RewardsFixture.h"
@@ -493,6 +496,36 @@ TEST_F(DailyGiftScreenTest, TheHintLeavesOnlyTodaysClaimAndLetsGoOnceItIsTaken) 
     rt.Step(kDt);
     EXPECT_EQ(rt.FindObjectOfType<DailyGiftHandler>(), nullptr);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's gift button, as a player finds it: it opens the gift screen, and its dot says when a
+// gift waits (gone once taken, back after local midnight).
+TEST_F(DailyGiftScreenTest, TheMenusGiftButtonOpensTheScreenAndItsDotShowsAWaitingGift) {
+  scenes::RegisterFrontEndScenes(rt);
+  scenes::RegisterPopupTemplates();
+  rt.scenes().LoadSceneNow("MainMenu");
+  rt.RunFrames(2, kDt);
+  GameObject* button = rt.Find("DailyReward");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->activeInHierarchy()) << "the button shows once the gift screen exists";
+  GameObject* dot = button->transform().Find("Dot") ? &button->transform().Find("Dot")->gameObject() : nullptr;
+  ASSERT_NE(dot, nullptr);
+  EXPECT_TRUE(dot->activeSelf());
+  button->GetComponent<ui::Button>()->onClick.Invoke();
+  rt.Step(kDt);
+  DailyGiftHandler* h = rt.FindObjectOfType<DailyGiftHandler>();
+  ASSERT_NE(h, nullptr);
+  h->Claim();
+  h->Close();
+  rt.RunFrames(70, kDt);
+  EXPECT_FALSE(dot->activeSelf());
+  clock.utcSeconds += 4 * 3600;
+  rt.RunFrames(70, kDt);
+  EXPECT_TRUE(dot->activeSelf());
 }
 
 }  // namespace

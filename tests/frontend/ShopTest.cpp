@@ -210,6 +210,10 @@ TEST_F(ShopTest, AWatchedAdPaysTheOfferStoredAtOnceShownWhenTheIconsLand) {
     EXPECT_TRUE(Shown(h->rewardAddPanel));
     EXPECT_EQ(counter->text, std::to_string(before));
     ASSERT_GT(h->currencyHandler->running(), 0);
+    GameObject* pile = rt.Find(gems ? "GemPile" : "CoinPile");
+    ASSERT_NE(pile, nullptr);
+    ui::RectTransform* from = gems ? h->rADButtonGemsTransform.get() : h->rADButtonTransform.get();
+    EXPECT_LT(glm::length(ui::GetRect(pile)->ScreenPosition() - from->ScreenCenter()), 2.f) << "the icons leave the offer's button";
     float landed = Until([&] { return !Shown(h->rewardAddPanel); });
     EXPECT_GT(landed, 0.5f);
     EXPECT_EQ(counter->text, std::to_string(before + amount));
