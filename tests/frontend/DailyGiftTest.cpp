@@ -183,14 +183,14 @@ TEST(DailyGiftRewardsTest, RejectsALadderThatDoesNotGrowNamingTheField) {
     nlohmann::json days;
     const char* message;  // null: loads
   } cases[] = {
-      {"Growing", {day(50, 0), day(75, 1), day(75, 2)}, nullptr},
-      {"OneDay", {day(50, 0)}, "2 to 31"},
-      {"FewerCoins", {day(50, 0), day(40, 1)}, "days[1]': field 'coins' is less"},
-      {"FewerGems", {day(50, 2), day(60, 1)}, "days[1]': field 'gems' is less"},
-      {"TheSameAgain", {day(50, 1), day(50, 1)}, "each day must give more"},
-      {"Nothing", {day(0, 0), day(10, 0)}, "must give something"},
-      {"Negative", {day(-5, 0), day(10, 0)}, "must be 0 to"},
-      {"NotANumber", {nlohmann::json{{"coins", "ten"}, {"gems", 0}}, day(10, 0)}, "days[0]': field 'coins' has the wrong type"},
+      {"Growing", nlohmann::json::array({day(50, 0), day(75, 1), day(75, 2)}), nullptr},
+      {"OneDay", nlohmann::json::array({day(50, 0)}), "2 to 31"},
+      {"FewerCoins", nlohmann::json::array({day(50, 0), day(40, 1)}), "days[1]': field 'coins' is less"},
+      {"FewerGems", nlohmann::json::array({day(50, 2), day(60, 1)}), "days[1]': field 'gems' is less"},
+      {"TheSameAgain", nlohmann::json::array({day(50, 1), day(50, 1)}), "each day must give more"},
+      {"Nothing", nlohmann::json::array({day(0, 0), day(10, 0)}), "must give something"},
+      {"Negative", nlohmann::json::array({day(-5, 0), day(10, 0)}), "must be 0 to"},
+      {"NotANumber", nlohmann::json::array({nlohmann::json{{"coins", "ten"}, {"gems", 0}}, day(10, 0)}), "days[0]': field 'coins' has the wrong type"},
   };
   for (auto& c : cases) {
     nlohmann::json doc{{"days", c.days}};

@@ -313,7 +313,7 @@ TEST(ShopOffersTest, RejectsOffersThatPayNothingOrAnUnknownStyle) {
   } cases[] = {
       {"AsAuthored", {{"freeCoins", 150}, {"freeGems", 3}, {"animationType", "BounceShake"}}, nullptr},
       {"NoCoins", {{"freeCoins", 0}, {"freeGems", 3}}, "'freeCoins'"},
-      {"MissingGems", {{"freeCoins", 10}}, "'freeGems'"},
+      {"MissingGems", nlohmann::json::object({{"freeCoins", 10}}), "'freeGems'"},
       {"UnknownStyle", {{"freeCoins", 10}, {"freeGems", 3}, {"animationType", "Spin"}}, "'animationType'"},
   };
   for (auto& c : cases) {
