@@ -399,6 +399,8 @@ TEST_F(DailyGiftScreenTest, TakingTodaysGiftPaysItAndTheNextTileOpensAtLocalMidn
   EXPECT_TRUE(Active(h->claimNextButton));
   rt.Step(kDt);
   EXPECT_EQ(h->countdown->text, "NEXT GIFT IN 04:00:00");
+  rt.RunFrames(60, kDt);
+  EXPECT_NEAR(h->tiles[0].root->transform().localScale().x, 1.f, 1e-3) << "a taken tile stops pulsing";
   h->tiles[0].button->onClick.Invoke();  // a second tap pays nothing
   EXPECT_EQ(profile->GetCoins(), coins + days[0].coins);
 
