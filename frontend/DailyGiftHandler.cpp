@@ -34,11 +34,17 @@ void DailyGiftHandler::Awake() {
     updateCurrency->Handler.Subscribe(EventHandler<void()>::Bind(this, &DailyGiftHandler::UpdateCurrency));
     subscribed_ = true;
   }
+  if (flyInLanded) {
+    flyInLanded->Handler.Subscribe(EventHandler<void(bool)>::Bind(this, &DailyGiftHandler::Landed));
+    landedSubscribed_ = true;
+  }
 }
 
 void DailyGiftHandler::OnDestroy() {
   if (subscribed_) updateCurrency->Handler.Unsubscribe(EventHandler<void()>::Bind(this, &DailyGiftHandler::UpdateCurrency));
   subscribed_ = false;
+  if (landedSubscribed_) flyInLanded->Handler.Unsubscribe(EventHandler<void(bool)>::Bind(this, &DailyGiftHandler::Landed));
+  landedSubscribed_ = false;
 }
 
 void DailyGiftHandler::OnEnable() {
@@ -111,8 +117,26 @@ std::string DailyGiftHandler::FormatWait(int64_t seconds) {
 
 void DailyGiftHandler::UpdateCurrency() {
   if (!playerInventoryManager) return;
-  if (auto* t = coinsBalance.get()) t->text = std::to_string(playerInventoryManager->GetCoins());
-  if (auto* t = gemsBalance.get()) t->text = std::to_string(playerInventoryManager->GetGems());
+  int coinsInAir = 0, gemsInAir = 0;
+  for (auto& f : flying_) (f.type == CurrencyType::Coins ? coinsInAir : gemsInAir) += f.amount;
+  if (auto* t = coinsBalance.get()) t->text = std::to_string(std::max(0, playerInventoryManager->GetCoins() - coinsInAir));
+  if (auto* t = gemsBalance.get()) t->text = std::to_string(std::max(0, playerInventoryManager->GetGems() - gemsInAir));
+}
+
+void DailyGiftHandler::FlyIn(int tile, CurrencyType type, int amount) {
+  CurrencyAnimationHandler* fx = currencyHandler.get();
+  if (!fx || amount <= 0 || tile < 0 || size_t(tile) >= tiles.size()) return;
+  GameObject* from = tiles[size_t(tile)].root.get();
+  auto* to = (type == CurrencyType::Coins ? coinsTarget : gemsTarget).get();
+  if (!from || !to) return;
+  flying_.push_back({type, amount});
+  fx->AnimateCurrency(type, ui::GetRect(from)->ScreenCenter(), to->ScreenCenter(), amount, CurrencyPlacement::DailyReward,
+                      false, Type);
+}
+
+void DailyGiftHandler::Landed(bool) {
+  if (!flying_.empty()) flying_.pop_front();
+  UpdateCurrency();
 }
 
 void DailyGiftHandler::Claim() {
@@ -153,6 +177,10 @@ void DailyGiftHandler::ClaimEarly(Ref<DailyGiftHandler> self, std::shared_ptr<Pl
 }
 
 void DailyGiftHandler::Paid(int tile, bool) {
+  if (rewards && tile >= 0 && size_t(tile) < rewards->days.size()) {
+    FlyIn(tile, CurrencyType::Coins, rewards->days[size_t(tile)].coins);
+    FlyIn(tile, CurrencyType::Gems, rewards->days[size_t(tile)].gems);
+  }
   if (auto* sound = SoundManager::Instance) sound->ButtonClickSound();
   if (tile >= 0 && size_t(tile) < tiles.size())
     if (GameObject* root = tiles[size_t(tile)].root.get()) {

@@ -3,6 +3,7 @@
 // open to take, the rest locked until the local midnights that open them; once today's is taken,
 // tomorrow's can be had at once for a rewarded ad. The rules are DailyGiftLadder's; this screen
 // shows them and pays through DailyGiftProgress (paid and remembered together, or not at all).
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,10 +11,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "progression/CurrencyAnimationHandler.h"
+#include "progression/CurrencyType.h"
 #include "progression/DailyGiftLadder.h"
 
 namespace engine::ui {
 class Button;
+class RectTransform;
 class Image;
 class Text;
 }  // namespace engine::ui
@@ -43,6 +47,12 @@ class DailyGiftHandler : public engine::Component {
   std::shared_ptr<PlayerInventoryManager> playerInventoryManager;
   std::shared_ptr<BaseArchitecture::Events::GameEventWithBool> menuCharacterToggle;
   std::shared_ptr<BaseArchitecture::Events::GameEvent> updateCurrency;
+  // The gift flies from its tile to the balances once it is stored; the balances show it when it
+  // lands (the fly-in has no profile: it pays nothing itself).
+  engine::Ref<CurrencyAnimationHandler> currencyHandler;
+  CurrencyAnimationType Type = CurrencyAnimationType::Original;
+  engine::Ref<engine::ui::RectTransform> coinsTarget, gemsTarget;
+  std::shared_ptr<BaseArchitecture::Events::GameEventWithBool> flyInLanded;
   // Raised with the tile's index when a gift was paid and stored (the hint listens).
   std::function<void(int)> onClaimed;
 
@@ -69,10 +79,17 @@ class DailyGiftHandler : public engine::Component {
   static void ClaimEarly(engine::Ref<DailyGiftHandler> self, std::shared_ptr<PlayerInventoryManager> profile,
                          std::shared_ptr<DailyGiftRewards> rewards);
   void ShowCountdown();
+  void FlyIn(int tile, CurrencyType type, int amount);
+  void Landed(bool);
 
   DailyGiftStatus status_;
   int64_t shownDay_ = 0;
   int64_t lastPaidDay_ = 0;
   int64_t shownSeconds_ = -1;
-  bool subscribed_ = false;
+  bool subscribed_ = false, landedSubscribed_ = false;
+  struct Flight {
+    CurrencyType type;
+    int amount;
+  };
+  std::deque<Flight> flying_;  // stored, still in the air
 };

@@ -4,6 +4,7 @@
 
 #include "architecture/events/GameEvent.h"
 #include "architecture/events/GameEventWithParam.h"
+#include "audio/SoundMetaData.h"
 #include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -14,6 +15,7 @@
 #include "frontend/DailyGiftHandler.h"
 #include "frontend/DailyGiftTutorial.h"
 #include "frontend/Toast.h"
+#include "progression/CurrencyAnimationHandler.h"
 #include "progression/DailyGiftLadder.h"
 #include "progression/DailyGiftMeta.h"
 #include "progression/PlayerInventoryManager.h"
@@ -50,10 +52,11 @@ std::shared_ptr<T> Asset(Runtime& rt, const std::string& path) {
   }
 }
 
-Text* BalancePill(Runtime& rt, Transform* parent, const char* name, const char* sprite, Vec2 pos) {
+// The icon first: the fly-in pulses the counter's first sibling.
+Text* BalancePill(Runtime& rt, Transform* parent, const char* name, const char* sprite, Vec2 pos, RectTransform** icon) {
   Image* pill = Panel(rt, name, parent, {1, 1}, pos, {230, 70}, kWell, 35);
   GetRect(&pill->gameObject())->pivot = {1, 1};
-  Icon(rt, "Icon", &pill->transform(), sprite, {0, 0.5f}, {8, 0}, {64, 64});
+  *icon = GetRect(&Icon(rt, "Icon", &pill->transform(), sprite, {0, 0.5f}, {8, 0}, {64, 64})->gameObject());
   Text* amount = Label(rt, "Amount", &pill->transform(), "0", 40, {0, 0.5f}, {80, 0}, {140, 60});
   amount->alignment = TextAnchor::MiddleLeft;
   amount->bestFit = true;
@@ -173,8 +176,33 @@ GameObject* DailyRewardPopup(Runtime& rt) {
   h->claimNextButton = early;
 
   GameObject* balances = Stretch(rt, "Balances", r);
-  h->coinsBalance = BalancePill(rt, &balances->transform(), "Coins", "coin", {-24, -24});
-  h->gemsBalance = BalancePill(rt, &balances->transform(), "Gems", "gem", {-270, -24});
+  RectTransform *coinIcon = nullptr, *gemIcon = nullptr;
+  h->coinsBalance = BalancePill(rt, &balances->transform(), "Coins", "coin", {-24, -24}, &coinIcon);
+  h->gemsBalance = BalancePill(rt, &balances->transform(), "Gems", "gem", {-270, -24}, &gemIcon);
+  h->coinsTarget = coinIcon;
+  h->gemsTarget = gemIcon;
+
+  // The gift is stored before it flies, so the fly-in has no profile to pay into.
+  GameObject* coinPile = ui_build::CurrencyPile(rt, r, "CoinPile", "coin", 10, 13, 10, 50, 52);
+  GameObject* gemPile = ui_build::CurrencyPile(rt, r, "GemPile", "gem", 6, 17, 10, 40, 52);
+  auto* fx = root->AddComponent<CurrencyAnimationHandler>();
+  auto settings = [&](CurrencyType type, GameObject* pile, Text* counter, const char* sound) {
+    CurrencySettings cs;
+    cs.currencyType = type;
+    cs.pileOfCurrency = pile;
+    cs.counter = counter;
+    try {
+      cs.currencySound = SoundMetaData::Authored(rt.assets(), sound);
+    } catch (const AssetError& e) {
+      Log::Warningf("[DailyGift] {}", e.what());
+    }
+    return cs;
+  };
+  fx->currencySettingsList = {settings(CurrencyType::Coins, coinPile, h->coinsBalance.get(), "CoinTick"),
+                              settings(CurrencyType::Gems, gemPile, h->gemsBalance.get(), "GemTick")};
+  h->flyInLanded = std::make_shared<GameEventWithBool>();
+  fx->ToggleRewardOverlayPanel = h->flyInLanded;
+  h->currencyHandler = fx;
 
   Text* toast = Label(rt, "Toast", r, "", 36, {0.5f, 0}, {0, 20}, {1000, 50}, Color::White(), 3);
   toast->color.a = 0;

@@ -392,7 +392,8 @@ TEST_F(DailyGiftScreenTest, TakingTodaysGiftPaysItAndTheNextTileOpensAtLocalMidn
   h->claimButton->onClick.Invoke();
   EXPECT_EQ(profile->GetCoins(), coins + days[0].coins);
   EXPECT_EQ(profile->GetGems(), gems + days[0].gems);
-  EXPECT_EQ(h->coinsBalance->text, std::to_string(coins + days[0].coins));
+  EXPECT_EQ(h->coinsBalance->text, std::to_string(coins)) << "shown once the coins have flown in";
+  EXPECT_GT(h->currencyHandler->running(), 0);
   EXPECT_EQ(Shown(h)[0], S::Claimed);
   EXPECT_EQ(Shown(h)[1], S::Locked);
   EXPECT_FALSE(Active(h->claimButton));
@@ -401,6 +402,10 @@ TEST_F(DailyGiftScreenTest, TakingTodaysGiftPaysItAndTheNextTileOpensAtLocalMidn
   EXPECT_EQ(h->countdown->text, "NEXT GIFT IN 04:00:00");
   rt.RunFrames(60, kDt);
   EXPECT_NEAR(h->tiles[0].root->transform().localScale().x, 1.f, 1e-3) << "a taken tile stops pulsing";
+  rt.RunFrames(40, kDt);
+  EXPECT_EQ(h->currencyHandler->running(), 0);
+  EXPECT_EQ(h->coinsBalance->text, std::to_string(coins + days[0].coins));
+  EXPECT_EQ(profile->GetCoins(), coins + days[0].coins) << "the fly-in pays nothing more";
   h->tiles[0].button->onClick.Invoke();  // a second tap pays nothing
   EXPECT_EQ(profile->GetCoins(), coins + days[0].coins);
 
