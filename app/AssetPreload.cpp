@@ -28,10 +28,13 @@
 #include "engine/window/Window.h"
 #include "frontend/CharacterRewardUiHandler.h"
 #include "frontend/SettingsHandler.h"
+#include "frontend/ShopOffers.h"
 #include "match/BombsInfoGraphics.h"
 #include "match/LevelData.h"
 #include "match/TuningPanel.h"
 #include "progression/CharactersData.h"
+#include "progression/DailyGiftLadder.h"
+#include "progression/DailyGiftMeta.h"
 #include "progression/MatchMakingHandler.h"
 #include "progression/PlayerCardsSO.h"
 #include "progression/PlayerInventoryManager.h"
@@ -187,6 +190,9 @@ void PreloadAuthoredData(engine::Runtime& rt) {
       {"InputMap", [&] { CheckInputMap(a); }},
       {"Ads", [&] { CheckAdsSettings(a); }},
       {"RemoteConfig", [&] { CheckRemoteConfig(a); }},
+      {"Shop", [&] { a.Get<ShopOffers>("Shop"); }},
+      {"DailyGiftRewards", [&] { a.Get<DailyGiftRewards>("DailyGiftRewards"); }},
+      {"DailyGiftMeta", [&] { a.Get<DailyGiftMeta>("DailyGiftMeta"); }},
   };
   for (const Step& s : steps) {
     try {

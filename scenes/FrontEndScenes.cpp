@@ -19,6 +19,7 @@
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiTweens.h"
 #include "frontend/CharacterRewardUiHandler.h"
+#include "frontend/DailyGiftBadge.h"
 #include "frontend/GDPRHandler.h"
 #include "frontend/MainMenuHandler.h"
 #include "frontend/MainMenuManager.h"
@@ -29,6 +30,7 @@
 #include "match/LevelData.h"
 #include "progression/AvatarData.h"
 #include "progression/CharactersData.h"
+#include "progression/DailyGiftLadder.h"
 #include "progression/PlayerInventoryManager.h"
 #include "scenes/PlatformSystems.h"
 #include "scenes/templates/Characters.h"
@@ -342,6 +344,18 @@ GameObject* MainMenuPopup(Runtime& rt) {
       ->onClick.AddListener([self] {
         if (auto* h = self.get()) h->DailyReward();
       });
+  // A dot on the gift button while today's gift waits.
+  if (GameObject* gift = menu->screenButtons.back().button.get()) {
+    Image* dot = Icon(rt, "Dot", &gift->transform(), "circle", {1, 1}, {-2, -2}, {30, 30}, {0.9f, 0.27f, 0.22f, 1});
+    dot->gameObject().SetActive(false);
+    auto* badge = gift->AddComponent<DailyGiftBadge>();
+    badge->dot = &dot->gameObject();
+    try {
+      badge->rewards = assets.Get<DailyGiftRewards>("DailyGiftRewards");
+    } catch (const AssetError& e) {
+      Log::Errorf("[MainMenu] {}", e.what());
+    }
+  }
 
   // Bottom right: into the match.
   Button* play = PillButton(rt, "Play", r, {1, 0}, {-40, 40}, {360, 130}, kGreen);

@@ -12,6 +12,7 @@ const char* ToString(RewardedPlacement p) {
     case RewardedPlacement::MatchReward2X: return "MatchReward2X";
     case RewardedPlacement::MatchReward: return "MatchReward";
     case RewardedPlacement::EquipAbility: return "EquipAbility";
+    case RewardedPlacement::DailyRewardClaimNext: return "DailyRewardClaimNext";
   }
   return "FreeCoins";
 }

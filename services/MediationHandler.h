@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 
-enum class RewardedPlacement { FreeCoins = 0, FreeGems = 1, CharacterUnlock = 2, MatchReward2X = 3, MatchReward = 4, EquipAbility = 5 };
+enum class RewardedPlacement { FreeCoins = 0, FreeGems = 1, CharacterUnlock = 2, MatchReward2X = 3, MatchReward = 4, EquipAbility = 5, DailyRewardClaimNext = 6 };
 const char* ToString(RewardedPlacement p);
 
 enum class AdLoadingStatus { NotLoaded = 0, Loading = 1, Loaded = 2, NoInventory = 3 };

@@ -35,8 +35,10 @@
 #include "scenes/templates/CharacterRewardPopup.h"
 #include "scenes/templates/EditNamePopup.h"
 #include "scenes/templates/CustomizationPopup.h"
+#include "scenes/templates/DailyRewardPopup.h"
 #include "scenes/templates/MatchMakingPopup.h"
 #include "scenes/templates/SettingsPopup.h"
+#include "scenes/templates/ShopPopup.h"
 #include "scenes/templates/UiBuild.h"
 
 namespace scenes {
@@ -389,6 +391,8 @@ void RegisterPopupTemplates() {
   RegisterEditNamePopup();
   RegisterCharacterRewardPopup();
   RegisterCustomizationPopup();
+  RegisterShopPopup();
+  RegisterDailyRewardPopup();
   Templates::Register(popup_paths::CountDown, CountDownPopup);
   Templates::Register(popup_paths::Pause, PausePopup);
   Templates::Register(popup_paths::GamePlay, GamePlayHud);

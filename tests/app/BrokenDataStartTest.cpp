@@ -64,6 +64,8 @@ const std::map<std::string, std::pair<std::string, std::string>>& NeededFields()
       {"CameraStates.json", {"/MatchOrtho/kind", "kind"}},
       {"CharacterReward.json", {"/showAfterSeconds", "showAfterSeconds"}},
       {"Characters.json", {"/characters/4/CharacterName", "CharacterName"}},
+      {"DailyGiftMeta.json", {"/lockedBg/top", "top"}},
+      {"DailyGiftRewards.json", {"/days/2/coins", "coins"}},
       {"Events.json", {"/OnGameStart", "OnGameStart"}},
       {"GameSettings.json", {"", ""}},  // every tuned value lives in the preference store
       {"InputMap.json", {"/buttons/Fire", "Fire"}},
@@ -73,6 +75,7 @@ const std::map<std::string, std::pair<std::string, std::string>>& NeededFields()
       {"PlayerCards.json", {"/charactersData", "charactersData"}},
       {"RemoteConfig.json", {"/AdsDelay", "AdsDelay"}},
       {"SettingsLinks.json", {"/privacyPolicyUrl", "privacyPolicyUrl"}},
+      {"Shop.json", {"/freeGems", "freeGems"}},
       {"Sounds.json", {"/sounds/Throw/clip", "clip"}},
       {"StartingProfile.json", {"/playerInventory", "playerInventory"}},
       {"Variables.json", {"/playerRank", "playerRank"}},
