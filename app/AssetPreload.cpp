@@ -26,6 +26,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/InputMap.h"
 #include "engine/window/Window.h"
+#include "frontend/RateUs.h"
 #include "frontend/SettingsHandler.h"
 #include "match/BombsInfoGraphics.h"
 #include "match/LevelData.h"
@@ -176,6 +177,7 @@ void PreloadAuthoredData(engine::Runtime& rt) {
       {"PlayerCards", [&] { a.Get<PlayerCardsSO>("PlayerCards"); }},
       {"GameSettings", [&] { a.Get<GameSettingsSO>("GameSettings"); }},
       {"SettingsLinks", [&] { a.Get<SettingsLinks>("SettingsLinks"); }},
+      {"RateUs", [&] { a.Get<RateUsSettings>("RateUs"); }},
       {"CameraStates", [&] { LoadCameraStates(a); }},
       {"Sounds", [&] { LoadSounds(a); }},
       {"InputMap", [&] { CheckInputMap(a); }},

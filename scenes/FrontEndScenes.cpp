@@ -29,6 +29,7 @@
 #include "scenes/PlatformSystems.h"
 #include "scenes/templates/Characters.h"
 #include "scenes/templates/Popups.h"
+#include "scenes/templates/RateUsPopup.h"
 #include "scenes/templates/UiBuild.h"
 #include "services/AdService.h"
 #include "services/AnalyticsHandler.h"
@@ -222,6 +223,7 @@ void BuildMainMenu(Runtime& rt) {
   manager->MainMenuCanvas = canvas;
   // Nobody taps during an autoplay demo: the menu goes on into the match by itself.
   if (rt.GetSystem<AutoPlayer>()) manager->autoPlayAfter = kAutoPlayMenuDelay;
+  else AddRateUsPrompt(rt, &canvas->gameObject());  // after the manager: the menu's canvas is set by then
 }
 
 // A currency pill: icon, balance and, when the shop exists, a "+" into it.

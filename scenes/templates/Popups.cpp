@@ -34,6 +34,9 @@
 #include "scenes/templates/AbilitiesPopup.h"
 #include "scenes/templates/MatchMakingPopup.h"
 #include "scenes/templates/SettingsPopup.h"
+#include "scenes/templates/LevelEndPopup.h"
+#include "scenes/templates/LoadingScreenPopup.h"
+#include "scenes/templates/RateUsPopup.h"
 #include "scenes/templates/UiBuild.h"
 
 namespace scenes {
@@ -383,6 +386,9 @@ void RegisterPopupTemplates() {
   RegisterAbilitiesPopup();
   RegisterMatchMakingPopup();
   RegisterSettingsPopup();
+  RegisterRateUsPopup();
+  RegisterLoadingScreenPopup();
+  RegisterLevelEndPopup();
   Templates::Register(popup_paths::CountDown, CountDownPopup);
   Templates::Register(popup_paths::Pause, PausePopup);
   Templates::Register(popup_paths::GamePlay, GamePlayHud);

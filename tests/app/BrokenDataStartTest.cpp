@@ -72,6 +72,7 @@ const std::map<std::string, std::pair<std::string, std::string>>& NeededFields()
       {"PlayerCards.json", {"/charactersData", "charactersData"}},
       {"RemoteConfig.json", {"/AdsDelay", "AdsDelay"}},
       {"SettingsLinks.json", {"/privacyPolicyUrl", "privacyPolicyUrl"}},
+      {"RateUs.json", {"/gameAndroidLink", "gameAndroidLink"}},
       {"Sounds.json", {"/sounds/Throw/clip", "clip"}},
       {"StartingProfile.json", {"/playerInventory", "playerInventory"}},
       {"Variables.json", {"/playerRank", "playerRank"}},
