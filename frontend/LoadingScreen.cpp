@@ -12,7 +12,7 @@ void LoadingScreen::Start() {
   StartCoroutine(RunSceneLoader(runtime(), loadingBarImage, sceneToLoad, minLoadingTime, false));
 }
 
-void LoadingScreen::Update() {
+void LoadingScreen::LateUpdate() {
   auto* text = progressText.get();
   auto* bar = loadingBarImage.get();
   if (!text || !bar) return;

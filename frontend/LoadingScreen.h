@@ -23,5 +23,5 @@ class LoadingScreen : public engine::Component {
   float minLoadingTime = 0.6f;  // long enough to read, short enough not to be in the way
 
   void Start() override;
-  void Update() override;
+  void LateUpdate() override;  // after the loader has moved the bar this frame
 };

@@ -24,23 +24,24 @@ float DelayAt(const std::vector<float>& delays, size_t i) { return i < delays.si
 void FadeOutPanel::Start() { StartCoroutine(Fade()); }
 
 Routine FadeOutPanel::Fade() {
+  // Timed from the start, not summed frame by frame, so the end comes when it is due.
+  const float fadeStart = Time::time() + startDelay;
   if (startDelay > 0) co_await WaitForSeconds{startDelay};
   auto* first = targetImage.get();
   if (!first) co_return;
   const float a0 = first->color.a;
-  float elapsed = 0;
   for (;;) {
     auto* img = targetImage.get();
     if (!img) co_return;
-    const float t = fadeDuration > 0 ? std::clamp(elapsed / fadeDuration, 0.f, 1.f) : 1.f;
-    if (elapsed >= fadeDuration) {
+    const float elapsed = Time::time() - fadeStart;
+    if (elapsed >= fadeDuration - 1e-4f) {
       img->color.a = isFadingIn ? 1.f : 0.f;
       if (!isFadingIn) gameObject().SetActive(false);
       co_return;
     }
+    const float t = std::clamp(elapsed / fadeDuration, 0.f, 1.f);
     img->color.a = isFadingIn ? a0 + t * (1 - a0) : a0 - t * a0;
     co_await NextFrame{};
-    elapsed += Time::deltaTime();
   }
 }
 
@@ -122,7 +123,8 @@ void ComponentEnableDisable::DissolveMat() {
         [ref](float v) {
           if (auto* m = ref.get()) m->SetFloat("_DissolveAmount", v);
         },
-        1.f, timeToDissolve));
+        1.f, timeToDissolve)
+                             .SetEase(tween::Ease::Linear));
   }
 }
 

@@ -44,19 +44,19 @@ GameObject* RateUsPopup(Runtime& rt) {
   auto* handler = root->AddComponent<RateUs>();
   Image* backdrop = root->AddComponent<Image>();  // swallows taps meant for the menu under it
   backdrop->color = {0.02f, 0.03f, 0.06f, 0.6f};
-  GameObject* frame = ui_build::Box(rt, "Frame", &root->transform(), {0.5f, 0.5f}, {0, 0}, {600, 470});
+  GameObject* frame = ui_build::Box(rt, "Frame", &root->transform(), {0.5f, 0.5f}, {0, 0}, {620, 500});
   frame->AddComponent<FitToCanvasHeight>();
 
-  Image* card = Panel(rt, "Card", &frame->transform(), {0.5f, 0.5f}, {0, 0}, {600, 470}, kPanel, 32);
+  Image* card = Panel(rt, "Card", &frame->transform(), {0.5f, 0.5f}, {0, 0}, {620, 500}, kPanel, 32);
   Transform* c = &card->transform();
-  ui_build::Label(rt, "Title", c, "ENJOYING BLASTARA?", 46, {0.5f, 1.f}, {0, -58}, {520, 70}, palette::kCream, 2.f);
+  ui_build::Label(rt, "Title", c, "ENJOYING BLASTARA?", 40, {0.5f, 1.f}, {-10, -62}, {470, 64}, palette::kCream, 2.f);
   Text* body = ui_build::Label(rt, "Body", c, "A few stars from you help other players find the arena.", 28,
-                               {0.5f, 1.f}, {0, -122}, {500, 80}, kMuted, 0.f);
+                               {0.5f, 1.f}, {0, -118}, {520, 80}, kMuted, 0.f);
   body->wrap = true;
 
   // Five stars that pop in one after another.
   for (int i = 0; i < 5; ++i) {
-    Image* star = Icon(rt, "Star" + std::to_string(i + 1), c, "star", {0.5f, 0.5f}, {float(i - 2) * 92.f, 18}, {82, 82},
+    Image* star = Icon(rt, "Star" + std::to_string(i + 1), c, "star", {0.5f, 0.5f}, {float(i - 2) * 92.f, -12}, {82, 82},
                        palette::kGold);
     GetRect(&star->gameObject())->pivot = {0.5f, 0.5f};
     star->transform().SetLocalScale(Vec3(0.f, 0.f, 1.f));
@@ -64,10 +64,10 @@ GameObject* RateUsPopup(Runtime& rt) {
   }
 
   Ref<RateUs> self(handler);
-  CaptionedPill(rt, "Rate", c, "RATE NOW", {-125, -112}, {230, 80}, palette::kGreen)->onClick.AddListener([self] {
+  CaptionedPill(rt, "Rate", c, "RATE NOW", {-125, -138}, {230, 80}, palette::kGreen)->onClick.AddListener([self] {
     if (auto* h = self.get()) h->OnRateUsBtnPressed();
   });
-  CaptionedPill(rt, "Later", c, "LATER", {125, -112}, {230, 80}, palette::kBlue)->onClick.AddListener([self] {
+  CaptionedPill(rt, "Later", c, "LATER", {125, -138}, {230, 80}, palette::kBlue)->onClick.AddListener([self] {
     if (auto* h = self.get()) h->Close();
   });
   Button* close = PillButton(rt, "Close", c, {1, 1}, {-50, -50}, {64, 64}, kRed);
