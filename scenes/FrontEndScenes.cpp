@@ -29,6 +29,7 @@
 #include "scenes/PlatformSystems.h"
 #include "scenes/templates/Characters.h"
 #include "scenes/templates/Popups.h"
+#include "scenes/templates/LowMemoryWarningPanel.h"
 #include "scenes/templates/RateUsPopup.h"
 #include "scenes/templates/UiBuild.h"
 #include "services/AdService.h"
@@ -224,6 +225,7 @@ void BuildMainMenu(Runtime& rt) {
   // Nobody taps during an autoplay demo: the menu goes on into the match by itself.
   if (rt.GetSystem<AutoPlayer>()) manager->autoPlayAfter = kAutoPlayMenuDelay;
   else AddRateUsPrompt(rt, &canvas->gameObject());  // after the manager: the menu's canvas is set by then
+  AddLowMemoryWarning(rt, &canvas->transform());
 }
 
 // A currency pill: icon, balance and, when the shop exists, a "+" into it.

@@ -18,6 +18,7 @@
 #include "scenes/PlatformSystems.h"
 #include "scenes/templates/Characters.h"
 #include "scenes/templates/LevelEndPopup.h"
+#include "scenes/templates/LowMemoryWarningPanel.h"
 #include "services/MediationAdsManager.h"
 #include "services/MediationConsent.h"
 
@@ -98,7 +99,9 @@ void Build(Runtime& rt) {
   }
   CharacterStage(rt);
   RegisterLevelEndPopup();
-  if (!Templates::Instantiate(level_end_paths::LevelEnd)) Log::Error("[Result] the level-end popup could not be made");
+  GameObject* levelEnd = Templates::Instantiate(level_end_paths::LevelEnd);
+  if (!levelEnd) Log::Error("[Result] the level-end popup could not be made");
+  else AddLowMemoryWarning(rt, &levelEnd->transform());
 }
 
 }  // namespace

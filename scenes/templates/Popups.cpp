@@ -36,6 +36,7 @@
 #include "scenes/templates/SettingsPopup.h"
 #include "scenes/templates/LevelEndPopup.h"
 #include "scenes/templates/LoadingScreenPopup.h"
+#include "scenes/templates/LowMemoryWarningPanel.h"
 #include "scenes/templates/RateUsPopup.h"
 #include "scenes/templates/UiBuild.h"
 
@@ -377,6 +378,7 @@ GameObject* GamePlayHud(Runtime& rt) {
   fade->gameObject().AddComponent<FadeInOnEnable>();
   fade->gameObject().SetActive(false);
   ui->fadeOutPanel = &fade->gameObject();
+  AddLowMemoryWarning(rt, r);
   return root;
 }
 

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "architecture/variables/Int.h"
+#include "architecture/variables/BoolWithEvent.h"
 #include "engine/animation/Animator.h"
+#include "engine/core/Application.h"
 #include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Ui.h"
@@ -13,6 +15,7 @@
 #include "frontend/RateUs.h"
 #include "frontend/ResultCharacterPose.h"
 #include "frontend/SceneLoader.h"
+#include "frontend/UiBehaviours.h"
 #include "progression/GameEndHandler.h"
 #include "scenes/FrontEndScenes.h"
 #include "scenes/PlatformSystems.h"
@@ -106,6 +109,26 @@ TEST_F(FrontEndPopupsTest, ResultCharacterPoseFollowsTheRank) {
     EXPECT_EQ(pose->victory(), r >= 1 && r <= 3) << r;
     EXPECT_EQ(pose->animator->CurrentState(), r >= 1 && r <= 3 ? "WinAnim" : "FailAnim") << r;
     EXPECT_NE(rt.FindObjectOfType<GameEndHandler>(), nullptr) << "the level-end popup over it";
+  }
+}
+
+// The system's low-memory notice reaches the menu's and the result screen's banners once a
+// tester has switched the memory debugger on.
+TEST_F(FrontEndPopupsTest, LowMemoryNoticeShowsTheBannerOnTheScreens) {
+  auto debugger = rt.assets().Get<BaseArchitecture::Variables::BoolWithEvent>("Variables/MemoryDebuggerEnabled");
+  for (const char* scene : {"MainMenu", "WinFailScene"}) {
+    debugger->Value = false;
+    rt.scenes().LoadSceneNow(scene);
+    rt.RunFrames(2, kDt);
+    auto* warning = rt.FindObjectOfType<LowMemoryWarning>();
+    ASSERT_NE(warning, nullptr) << scene;
+    ui::CanvasGroup* group = warning->LowMemoryWarningCanvasGroup.get();
+    ASSERT_NE(group, nullptr) << scene;
+    Application::RaiseLowMemory();
+    EXPECT_EQ(group->alpha, 0.f) << scene;
+    debugger->Value = true;
+    Application::RaiseLowMemory();
+    EXPECT_EQ(group->alpha, 1.f) << scene;
   }
 }
 
