@@ -13,6 +13,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/ui/Ui.h"
 #include "frontend/Toast.h"
+#include "frontend/UiBehaviours.h"
 #include "input/AutoPlayer.h"
 #include "progression/CurrencyAnimationHandler.h"
 #include "progression/GameEndHandler.h"
@@ -269,6 +270,17 @@ GameObject* LevelEndPopup(Runtime& rt) {
 
   // The "no medal" words stand in the medal's place on a failure.
   noMedal->gameObject().SetActive(!RewardForRank(h->playerRank ? h->playerRank->Value : 0).victory);
+
+  // The match ended under a dark curtain; the result lifts it rather than cutting to bright.
+  GameObject* curtainGo = ui_build::Stretch(rt, "Curtain", &root->transform());
+  auto* curtain = curtainGo->AddComponent<Image>();
+  curtain->color = {0, 0, 0, 0.8f};
+  curtain->raycastTarget = false;
+  auto* lift = curtainGo->AddComponent<FadeOutPanel>();
+  lift->targetImage = curtain;
+  lift->isFadingIn = false;
+  lift->startDelay = 0;
+  lift->fadeDuration = 0.5f;
   return root;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
 #include "frontend/LoadingScreen.h"
+#include "frontend/UiBehaviours.h"
 #include "scenes/templates/UiBuild.h"
 
 namespace scenes {
@@ -68,6 +69,11 @@ GameObject* LoadingScreenPopup(Runtime& rt) {
   Text* tip = ui_build::Label(rt, "Tip", r, kTips[rt.scenes().loadCount() % std::size(kTips)], 30, {0.5f, 0.5f},
                               {0, -270}, {1000, 50}, palette::kCream, 2);
   tip->wrap = true;  // a tip a visit, taken in turn: the seeded randomness belongs to the match
+  // A quick load shows no line it gives no time to read.
+  tip->gameObject().SetActive(false);
+  auto* showTip = root->AddComponent<EnableObject>();
+  showTip->ObjectToEnable = &tip->gameObject();
+  showTip->delay = 0.4f;
   return root;
 }
 
