@@ -108,6 +108,12 @@ bool RateUsPopUpSpawner::CheckTime() {
     timeLastPopupString->SetValue(FormatTime(now));
     return false;
   }
+  if (*last > now) {
+    // Written under a clock that ran ahead: waiting for it could take years, so the wait starts now.
+    engine::Log::Infof("[RateUs] the last prompt time '{}' lies in the future; the prompt waits from now", stored);
+    timeLastPopupString->SetValue(FormatTime(now));
+    return false;
+  }
   if (std::chrono::duration<double>(now - *last).count() < double(timeInSeconds)) return false;
   timeLastPopupString->SetValue(FormatTime(now));
   return true;

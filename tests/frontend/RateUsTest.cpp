@@ -87,6 +87,7 @@ TEST_F(RateUsTest, ShowsEveryFifthLevelOnceTheWaitHasPassed) {
       {"level 7, days after", 7, At(now - hours(72)), false, false},
       {"level 5, two days after", 5, At(now - hours(48)), true, true},
       {"level 3, days after", 3, At(now - hours(72)), false, false},
+      {"a time from a clock that ran a year ahead waits from now", 10, At(now + hours(24 * 365)), false, true},
   };
   for (const auto& c : cases) {
     level->SetValue(c.level);
