@@ -27,6 +27,7 @@
 #include "engine/input/InputMap.h"
 #include "engine/window/Window.h"
 #include "frontend/CharacterRewardUiHandler.h"
+#include "frontend/RateUs.h"
 #include "frontend/SettingsHandler.h"
 #include "frontend/ShopOffers.h"
 #include "match/BombsInfoGraphics.h"
@@ -185,6 +186,7 @@ void PreloadAuthoredData(engine::Runtime& rt) {
          a.Get<BV::Int>("Variables/characterReward");
          a.Get<BE::GameEventWithInt>("Events/updateCurrentCharacter");
        }},
+      {"RateUs", [&] { a.Get<RateUsSettings>("RateUs"); }},
       {"CameraStates", [&] { LoadCameraStates(a); }},
       {"Sounds", [&] { LoadSounds(a); }},
       {"InputMap", [&] { CheckInputMap(a); }},

@@ -1,6 +1,7 @@
 #include "app/GameStart.h"
 
 #include "architecture/db/DBInt.h"
+#include "architecture/variables/Int.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "preferences/PreferenceHandler.h"
@@ -10,6 +11,8 @@ namespace app {
 void AddGameStartOptions(Options& o) {
   o.Add({"level", "N", "set the persisted level before starting (1 = the first level)", IntegerBetween(1, 100000)});
   o.Add({"skip-onboarding", "", "mark the onboarding as done, as its end screen does", nullptr});
+  o.Add({"rank", "N", "the last match's final rank, as the result screen (--scene WinFailScene) reads it",
+         IntegerBetween(0, 100)});
 }
 
 using BaseArchitecture::Variables::DBInt;
@@ -35,6 +38,8 @@ std::string ApplyGameStart(engine::Runtime& rt, const ParsedOptions& opt) {
   auto level = rt.assets().Get<DBInt>("PersistedVariables/currentLevel");
   if (opt.Has("level")) level->SetValue(int(opt.GetInt("level", 1)));
   engine::Log::Debugf("level {}", level->GetValue());
+  if (opt.Has("rank"))
+    rt.assets().Get<BaseArchitecture::Variables::Int>("Variables/playerRank")->Value = int(opt.GetInt("rank", 0));
   for (const char* first : {"Splash", "Blastara"})
     if (rt.scenes().Has(first)) return first;
   return "";

@@ -11,7 +11,7 @@ namespace app {
 
 inline constexpr const char* kOnboardingScene = "BlastaraOnBoarding";
 
-// The options that decide how a game session starts: --level, --skip-onboarding.
+// The options that decide how a game session starts: --level, --skip-onboarding, --rank.
 void AddGameStartOptions(Options& o);
 // Applies them to the persisted state (before the first scene loads) and answers the scene to
 // start in when --scene is not given: the splash (the match when a build has no front end).

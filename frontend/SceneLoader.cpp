@@ -6,7 +6,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scenes.h"
 #include "engine/core/Time.h"
+#include "engine/core/Assets.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/Ui.h"
+#include "frontend/LoadingScreen.h"
+#include "frontend/PopupName.h"
 #include "services/AnalyticsHandler.h"
 
 float StepLoadingFill(float fill, float progress, float dt) {
@@ -39,4 +43,21 @@ engine::Routine RunSceneLoader(engine::Runtime& rt, engine::Ref<engine::ui::Imag
     }
     co_await engine::NextFrame{};
   }
+}
+
+bool LoadSceneWithLoadingScreen(engine::Runtime& rt, const std::string& sceneName) {
+  if (!rt.scenes().Has(sceneName)) {
+    engine::Log::Errorf("[Loader] no scene '{}' to load", sceneName);
+    return false;
+  }
+  const std::string resource = "Popups/" + std::string(PopupNameText(PopupName::LoadingScreen));
+  engine::GameObject* screen = engine::Templates::Has(resource) ? engine::Templates::Instantiate(resource) : nullptr;
+  LoadingScreen* loading = screen ? screen->GetComponent<LoadingScreen>() : nullptr;
+  if (!loading) {
+    engine::Log::Warningf("[Loader] no loading screen under '{}'; loading '{}' without one", resource, sceneName);
+    rt.scenes().LoadSceneAsync(sceneName);
+    return true;
+  }
+  loading->sceneToLoad = sceneName;
+  return true;
 }

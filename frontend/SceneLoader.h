@@ -20,3 +20,7 @@ float StepLoadingFill(float fill, float progress, float dt);
 // later. With `sendAnalytics` the switch is reported as "Splash:MainMenu".
 engine::Routine RunSceneLoader(engine::Runtime& rt, engine::Ref<engine::ui::Image> loadingBarImage, std::string sceneToLoad,
                                float minLoadingTime, bool sendAnalytics);
+
+// Loads `sceneName` behind the loading screen ("Popups/LoadingScreen", over everything). Without
+// that template the scene still loads in the background, only unseen. False for an unknown scene.
+bool LoadSceneWithLoadingScreen(engine::Runtime& rt, const std::string& sceneName);

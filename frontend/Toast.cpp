@@ -17,6 +17,8 @@ void Toast::OnEnable() { toast.Subscribe(EventHandler<void(std::string)>::Bind(t
 void Toast::OnDisable() {
   toast.Unsubscribe(EventHandler<void(std::string)>::Bind(this, &Toast::CantPlayGameText));
   _adSequence.Kill();
+  // A line cut off mid-fade would come back half-shown with its screen; it starts hidden instead.
+  if (auto* label = NoAdsText.get()) label->color.a = 0;
 }
 
 void Toast::CantPlayGameText(std::string message) {

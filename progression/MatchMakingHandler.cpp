@@ -17,6 +17,7 @@
 #include "engine/ui/Ui.h"
 #include "frontend/PopupName.h"
 #include "frontend/PopupsManager.h"
+#include "frontend/SceneLoader.h"
 #include "match/LevelData.h"
 #include "progression/CharactersData.h"
 #include "progression/PlayerCardData.h"
@@ -200,7 +201,7 @@ Routine MatchMakingHandler::CountDown() {
 void MatchMakingHandler::OnPlayButtonClick() {
   if (loading_) return;
   loading_ = true;
-  runtime().scenes().LoadSceneAsync(std::string(LoadSceneText(LoadScene::Blastara)));
+  LoadSceneWithLoadingScreen(runtime(), std::string(LoadSceneText(LoadScene::Blastara)));
 }
 
 void MatchMakingHandler::OnClickBackButton() {

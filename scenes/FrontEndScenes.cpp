@@ -36,6 +36,8 @@
 #include "scenes/templates/Characters.h"
 #include "scenes/templates/CustomizationPopup.h"
 #include "scenes/templates/Popups.h"
+#include "scenes/templates/LowMemoryWarningPanel.h"
+#include "scenes/templates/RateUsPopup.h"
 #include "scenes/templates/UiBuild.h"
 #include "services/AdService.h"
 #include "services/AnalyticsHandler.h"
@@ -221,6 +223,8 @@ void BuildMainMenu(Runtime& rt) {
   CharacterRewardTrigger::AddTo(rt);
   // Nobody taps during an autoplay demo: the menu goes on into the match by itself.
   if (rt.GetSystem<AutoPlayer>()) manager->autoPlayAfter = kAutoPlayMenuDelay;
+  else AddRateUsPrompt(rt, &canvas->gameObject());  // after the manager: the menu's canvas is set by then
+  AddLowMemoryWarning(rt, &canvas->transform());
 }
 
 // A currency pill: icon, balance and, when the shop exists, a "+" into it.

@@ -47,6 +47,10 @@ void WindowSystem::BeginFrame() {
       Application::Quit();
       continue;
     }
+    if (e.type == SDL_APP_LOWMEMORY) {
+      Application::RaiseLowMemory();
+      continue;
+    }
     sdlInput_.Handle(e, in, size);
   }
   sdlInput_.Poll(in);

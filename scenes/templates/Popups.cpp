@@ -39,6 +39,10 @@
 #include "scenes/templates/MatchMakingPopup.h"
 #include "scenes/templates/SettingsPopup.h"
 #include "scenes/templates/ShopPopup.h"
+#include "scenes/templates/LevelEndPopup.h"
+#include "scenes/templates/LoadingScreenPopup.h"
+#include "scenes/templates/LowMemoryWarningPanel.h"
+#include "scenes/templates/RateUsPopup.h"
 #include "scenes/templates/UiBuild.h"
 
 namespace scenes {
@@ -379,6 +383,7 @@ GameObject* GamePlayHud(Runtime& rt) {
   fade->gameObject().AddComponent<FadeInOnEnable>();
   fade->gameObject().SetActive(false);
   ui->fadeOutPanel = &fade->gameObject();
+  AddLowMemoryWarning(rt, r);
   return root;
 }
 
@@ -393,6 +398,9 @@ void RegisterPopupTemplates() {
   RegisterCustomizationPopup();
   RegisterShopPopup();
   RegisterDailyRewardPopup();
+  RegisterRateUsPopup();
+  RegisterLoadingScreenPopup();
+  RegisterLevelEndPopup();
   Templates::Register(popup_paths::CountDown, CountDownPopup);
   Templates::Register(popup_paths::Pause, PausePopup);
   Templates::Register(popup_paths::GamePlay, GamePlayHud);

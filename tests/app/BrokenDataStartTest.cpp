@@ -76,6 +76,7 @@ const std::map<std::string, std::pair<std::string, std::string>>& NeededFields()
       {"RemoteConfig.json", {"/AdsDelay", "AdsDelay"}},
       {"SettingsLinks.json", {"/privacyPolicyUrl", "privacyPolicyUrl"}},
       {"Shop.json", {"/freeGems", "freeGems"}},
+      {"RateUs.json", {"/gameAndroidLink", "gameAndroidLink"}},
       {"Sounds.json", {"/sounds/Throw/clip", "clip"}},
       {"StartingProfile.json", {"/playerInventory", "playerInventory"}},
       {"Variables.json", {"/playerRank", "playerRank"}},
