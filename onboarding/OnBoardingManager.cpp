@@ -135,7 +135,11 @@ bool OnBoardingManager::AvailableBots() const {
 void OnBoardingManager::Update() {
   // The first movement input, from the stick or the keys, is the joystick step.
   if (auto* p = mainPlayer.get())
-    if (auto* in = p->GetComponent<LocomotionInputs>(); in && in->move != Vec2(0)) LevelOneStepTwo();
+    if (auto* in = p->GetComponent<LocomotionInputs>()) {
+      if (in->move != Vec2(0)) LevelOneStepTwo();
+      // The first turn of the view, by a finger on the pad or the mouse and keys, ends the look hint.
+      if (glm::dot(in->look, in->look) >= 0.01f) OnDisableTouchPadTutorial();
+    }
   WatchFirstThrow();
 }
 
