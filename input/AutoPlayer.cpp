@@ -13,7 +13,9 @@
 #include "engine/ui/Ui.h"
 #include "match/GameManager.h"
 #include "match/OnBombClaim.h"
+#include "bots/FieldView.h"
 #include "combatants/HealingCollectableItem.h"
+#include "combatants/PlayerController.h"
 #include "onboarding/OnBoardingManager.h"
 #include "onboarding/OnBoardingUiManager.h"
 #include "onboarding/OnboardingEndUiHandler.h"
@@ -97,19 +99,36 @@ void AutoPlayer::Think(GameObject& me, Controller& self) {
   OnBoardingManager* tutorial = OnBoardingManager::Instance.get();
   if (OnBoardingUiManager* hints = tutorial ? tutorial->onBoardingUiManager.get() : nullptr) {
     auto shown = [](const Ref<GameObject>& g) { return g && g->activeInHierarchy(); };
-    if (shown(hints->boosterTutorial)) {
+    // A new hint is read a moment before it is followed, as a person does.
+    GameObject* hint = shown(hints->boosterTutorial) ? hints->boosterTutorial.get()
+                       : shown(hints->touchPadTutorial) ? hints->touchPadTutorial.get()
+                                                         : nullptr;
+    if (hint != hintSeen_.get()) {
+      hintSeen_ = hint;
+      hintSince_ = now;
+    }
+    const bool read = hint && now - hintSince_ >= kHintReadSeconds;
+    if (hint && !read) {
+      Write(Vec2(0), false, false);
+      return;
+    }
+    if (hint == hints->boosterTutorial.get() && hint) {
       Write(Vec2(0), false, !sprintedLastFrame_);
       sprintedLastFrame_ = !sprintedLastFrame_;
       return;
     }
-    if (shown(hints->touchPadTutorial)) {
+    if (hint == hints->touchPadTutorial.get() && hint) {
       Input::Get().SetAxis("LookX", 0.6f);
       Write(Vec2(0), false, false);
       return;
     }
     Input::Get().SetAxis("LookX", 0);
     // "Tap to throw": the prompt comes up with a bot in range and the stick taken away.
-    if (shown(hints->fireTutorial) && self.IsWeaponEquiped()) {
+    // The aim is on a bot once one stands in the player's range.
+    auto* player = dynamic_cast<PlayerController*>(&self);
+    auto* range = player ? dynamic_cast<PlayerFieldOfView*>(player->playerFov.get()) : nullptr;
+    const bool botInRange = range && range->currentTarget();
+    if (shown(hints->fireTutorial) && self.IsWeaponEquiped() && botInRange) {
       if (aimSince_ < 0) aimSince_ = now;
       const bool tap = now - aimSince_ >= 0.9 - 0.6 * skill_;
       Write(Vec2(0), tap, false);

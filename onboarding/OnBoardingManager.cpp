@@ -153,6 +153,8 @@ void OnBoardingManager::WatchFirstThrow() {
   if (!p || !first) return;
   const double now = Time::time();
   if (!p->IsWeaponEquiped()) {
+    // Nothing in hand: the prompt would point at an empty slot.
+    if (auto* ui = onBoardingUiManager.get(); ui && ui->FireTutorialShown()) ui->LevelOneStepFour();
     if (lastThrowAt_ >= 0 && now - lastThrowAt_ > kThrowSettleSeconds && !first->gameObject().activeSelf()) {
       Log::Debug("[OnBoarding] the first throw missed: its bomb comes back");
       ShowPickup(0, true);

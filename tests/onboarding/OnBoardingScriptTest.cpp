@@ -258,3 +258,26 @@ TEST_F(OnBoardingTest, ThrowsPutTheBombBackUntilTheLastBotWalksUp) {
   m->OnPlayerFire();
   EXPECT_FALSE(pickup->IsFull());
 }
+
+// The first throw may miss bot 0, and the script shows no other bomb until it falls: once the
+// miss has landed the bomb comes back with its arrow, the lesson unchanged.
+TEST_F(OnBoardingTest, AMissedFirstThrowBringsTheBombBack) {
+  OnBoardingManager* m = Load(1);
+  rt.RunFrames(30);  // past the weapon's cool-down from the start
+  m->LevelOneStepTwo();
+  m->mainPlayer->OnWeaponEquiped(BombTypes::Regular);
+  ASSERT_EQ(m->steps, 3);
+  EXPECT_FALSE(m->fireBomb[0]->gameObject().activeSelf());
+  m->OnPlayerFire();
+  ASSERT_FALSE(m->mainPlayer->IsWeaponEquiped());
+  rt.RunFrames(1);
+  EXPECT_FALSE(m->onBoardingUiManager->FireTutorialShown()) << "no prompt over an empty hand";
+  rt.RunFrames(60);
+  EXPECT_FALSE(m->fireBomb[0]->gameObject().activeSelf()) << "not while the bomb is still in the air";
+  rt.RunFrames(60 * 2);
+  EXPECT_TRUE(m->fireBomb[0]->gameObject().activeSelf());
+  EXPECT_TRUE(m->fireBomb[0]->IsFull());
+  EXPECT_TRUE(m->onBoardingUiManager->bombDetectArrow->activeSelf());
+  EXPECT_EQ(m->steps, 3);
+  EXPECT_FALSE(m->aiBotsToMove[0]->isKilled);
+}
