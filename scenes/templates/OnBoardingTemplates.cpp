@@ -24,6 +24,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
 #include "onboarding/NPCTutorialController.h"
+#include "onboarding/OnBoardingManager.h"
 #include "onboarding/OnBoardingLayout.h"
 #include "onboarding/OnBoardingUiManager.h"
 #include "onboarding/OnboardingEndUiHandler.h"
@@ -138,6 +139,10 @@ GameObject* TutorialBot(Runtime& rt) {
   looks->charactersData = catalogue;
   looks->playerCardsSo = Asset<PlayerCardsSO>(rt, "PlayerCards");
   looks->onBoardingLevel = npc->onBoardingLevel;
+  looks->onboardingStep = [] {
+    auto* m = OnBoardingManager::Instance.get();
+    return m ? m->Steps() : 0;
+  };
   for (Transform* c : root->transform().children())
     if (c->gameObject().name() == "Hand") looks->bombsInHand = &c->gameObject();
   if (auto* bare = root->GetComponent<MeshRenderer>()) looks->hideWhenDressed.push_back(bare);

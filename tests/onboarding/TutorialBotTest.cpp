@@ -7,7 +7,9 @@
 #include "combatants/HealthManager.h"
 #include "engine/core/Assets.h"
 #include "onboarding/OnBoardingFixture.h"
+#include "onboarding/LoadOnBoardingScene.h"
 #include "onboarding/OnBoardingLayout.h"
+#include "engine/ui/Ui.h"
 #include "storage/TempDir.h"
 
 // Any explosive hit fells a tutorial bot, whatever its damage; a second hit on the fallen bot
@@ -114,4 +116,32 @@ TEST(OnBoardingLayoutTest, ALayoutMissingWhatTheScriptUsesIsRefusedNamingFileAnd
       EXPECT_NE(msg.find(c.field), std::string::npos) << msg;
     }
   }
+}
+
+// The loader into the tutorial: a short pause, then the scene loads behind the bar, which is
+// full before the scene takes over, never earlier than the minimum loading time.
+TEST_F(OnBoardingTest, TheLoaderIntoTheTutorialHoldsItsMinimumTimeAndFillsItsBar) {
+  rt.scenes().Register("Loader", {[](engine::Runtime& r) {
+                                    engine::ConstructionScope scope(r);
+                                    auto* go = engine::ui::CreateUiObject(r, "Bar");
+                                    auto* bar = go->AddComponent<engine::ui::Image>();
+                                    bar->fillAmount = 0;
+                                    auto* loader = r.CreateObject("Loader")->AddComponent<LoadOnBoardingScene>();
+                                    loader->loadingBarFiller = bar;
+                                    loader->minLoadingTime = 1.5f;
+                                  },
+                                  {}});
+  rt.scenes().LoadSceneNow("Loader");
+  auto* bar = rt.FindObjectOfType<engine::ui::Image>();
+  ASSERT_NE(bar, nullptr);
+  const double start = rt.time().time;
+  float lastFill = 0;
+  ASSERT_TRUE(rt.RunUntil([&] {
+    if (rt.scenes().activeSceneName() == "BlastaraOnBoarding") return true;
+    if (auto* b = rt.FindObjectOfType<engine::ui::Image>()) lastFill = b->fillAmount;
+    return false;
+  }, 5.f));
+  EXPECT_GE(rt.time().time - start, 1.5 + 0.2);
+  EXPECT_EQ(lastFill, 1.f);
+  EXPECT_NE(OnBoardingManager::Instance.get(), nullptr);
 }
