@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "input/JoystickOutput.h"
+#include "match/MatchStats.h"
 #include "onboarding/OnBoardingManager.h"
 #include "onboarding/OnBoardingUiManager.h"
 #include "progression/ModelSetter.h"
@@ -186,6 +187,7 @@ void NPCTutorialController::OnExplosiveBombHit(float, bool, Controller* bombOwne
   DisableMovement(-1);
   if (auto* a = myAnimatorController.get()) a->SetAnimatorTrigger("Die");
   isKilled = true;
+  MatchStats::RecordElimination(*this);
   if (Level() == 2) {
     Invoke("SpawnHealthAndGetDisabled", 2.f);
   } else if (Level() == 1) {
