@@ -183,7 +183,7 @@ GameObject* OnboardingEndPopup(Runtime& rt) {
   Button* next = ui_build::PillButton(rt, "Continue", &container->transform(), {0.5f, 0.5f}, {0, 0}, {520, 140},
                                       ui_build::palette::kGreen);
   Label(rt, "Text", &next->transform(), "CONTINUE", 62, {0.5f, 0.5f}, {0, 0}, {500, 120});
-  Label(rt, "Keys", &container->transform(), "Key: Enter", 30, {0.5f, 0.f}, {0, -40}, {500, 40},
+  Label(rt, "Keys", &container->transform(), "Key: Enter or Space", 30, {0.5f, 0.f}, {0, -40}, {500, 40},
         {0.9f, 0.92f, 1.f, 1}, 2);
   Ref<OnboardingEndUiHandler> self(handler);
   next->onClick.AddListener([self] {
@@ -209,7 +209,7 @@ GameObject* OnboardingEndPopup(Runtime& rt) {
   return root;
 }
 
-// The continue button takes the keyboard's Submit as well.
+// The continue button takes the keyboard's Enter and the throw button (a gamepad has no Enter).
 class SubmitPresses : public Component {
  public:
   Ref<Button> button;
@@ -344,7 +344,9 @@ GameObject* BuildBombArrow(Runtime& rt, Transform* pickup) {
 
 void SubmitPresses::Update() {
   auto* b = button.get();
-  if (b && b->IsInteractable() && b->gameObject().activeInHierarchy() && Input::Get().GetButtonDown("Submit"))
+  const Input& in = Input::Get();
+  if (b && b->IsInteractable() && b->gameObject().activeInHierarchy() &&
+      (in.GetButtonDown("Submit") || in.GetButtonDown("Fire")))
     b->onClick.Invoke();
 }
 
