@@ -281,3 +281,16 @@ TEST_F(OnBoardingTest, AMissedFirstThrowBringsTheBombBack) {
   EXPECT_EQ(m->steps, 3);
   EXPECT_FALSE(m->aiBotsToMove[0]->isKilled);
 }
+
+// The game closed on level 2's end popup: the next visit to the tutorial finishes the hand-over
+// instead of leaving the player in an empty arena.
+TEST_F(OnBoardingTest, AProfileLeftOnTheLastEndPopupFinishesTheHandOver) {
+  OnBoardingManager* m = Load(3);
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(m->endPopup(), nullptr);
+  EXPECT_TRUE(m->aiBotsToMove.empty());
+  rt.RunUntil([&] { return rt.scenes().activeSceneName() == "WinFailScene"; }, 6.f);
+  EXPECT_EQ(rt.scenes().activeSceneName(), "WinFailScene");
+  EXPECT_EQ(level->Value, 4);
+  EXPECT_EQ(PreferenceHandler::DirectlyInGameplay.Get(), 1);
+}
