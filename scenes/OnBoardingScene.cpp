@@ -197,6 +197,7 @@ void BuildOnBoardingScene(Runtime& rt) {
   controls.sprintButton = &sprint->gameObject();
   controls.lookPad = ui->trackPad.get();
   controls.hudRoot = &hud->transform();
+  controls.stickBothAxes = onBoardingLevel->Value != 1;
   BuildOnBoardingHints(rt, controls, *ui);
 
   GameObject* npcs = rt.CreateObject("NPCs");

@@ -265,7 +265,8 @@ void BuildOnBoardingHints(Runtime& rt, const OnBoardingControls& c, OnBoardingUi
   if (c.joystick) {
     GameObject* hint = HintOn(rt, c.joystick, "JoystickTutorial");
     Transform* h = &hint->transform();
-    Caption(rt, h, {420, 260}, hint_text::Joystick, hint_text::JoystickKeys);
+    Caption(rt, h, {420, 260}, hint_text::Joystick,
+            c.stickBothAxes ? hint_text::JoystickKeys : hint_text::JoystickKeysForward);
     PointingArrow(rt, h, {230, 120});
     Image* hand = Hand(rt, h, {10, -20});
     tween::DOLocalMoveY(hand->transform(), 110, 0.8f)

@@ -28,6 +28,7 @@ struct OnBoardingControls {
   engine::GameObject* sprintButton = nullptr;
   engine::GameObject* lookPad = nullptr;
   engine::Transform* hudRoot = nullptr;  // the HUD canvas, for the countdown
+  bool stickBothAxes = true;             // the first level walks forward and back only
 };
 
 // Builds the joystick, fire, booster and look hints (each with its arrow, hand and the keys that
@@ -38,6 +39,7 @@ void BuildOnBoardingHints(engine::Runtime& rt, const OnBoardingControls& control
 namespace hint_text {
 constexpr const char* Joystick = "DRAG TO WALK";
 constexpr const char* JoystickKeys = "Keys: W A S D or arrows";
+constexpr const char* JoystickKeysForward = "Keys: W / S or Up / Down";
 constexpr const char* Fire = "TAP TO THROW";
 constexpr const char* FireKeys = "Key: Space";
 constexpr const char* Booster = "TAP TO SPRINT";
