@@ -39,6 +39,7 @@
 #include "progression/MatchMakingHandler.h"
 #include "progression/PlayerCardsSO.h"
 #include "progression/PlayerInventoryManager.h"
+#include "onboarding/OnBoardingLayout.h"
 #include "scenes/arena/Arena.h"
 #include "services/AdsSettings.h"
 #include "services/AnalyticsService.h"
@@ -172,6 +173,7 @@ void PreloadAuthoredData(engine::Runtime& rt) {
          if (!levels->arenaLayout.empty()) a.Get<scenes::ArenaLayout>(levels->arenaLayout);
        }},
       {"Arena", [&] { a.Get<scenes::ArenaLayout>("Arena"); }},
+      {"OnBoarding", [&] { a.Get<scenes::ArenaLayout>(a.Get<OnBoardingLayout>(OnBoardingLayout::kPath)->arena); }},
       {"AbilitiesMeta", [&] { a.Get<AbilitiesMeta>("AbilitiesMeta"); }},
       {"AbilitiesSOs/DeflectBomb", [&] { a.Get<DeflectBombSO>(DeflectBombSO::kPath); }},
       {"AbilitiesSOs/PullNearbyBombs", [&] { a.Get<PullNearbyBombsSO>(PullNearbyBombsSO::kPath); }},

@@ -29,12 +29,12 @@ bool OnboardingDone(engine::Runtime& rt) {
 
 std::string ApplyGameStart(engine::Runtime& rt, const ParsedOptions& opt) {
   if (opt.Has("skip-onboarding")) MarkOnboardingDone(rt);
-  // The first-play tutorial is not built yet; without it a new profile would stand in the arena
-  // without ever joining the match, so it starts past the tutorial instead.
-  if (!OnboardingDone(rt) && !rt.scenes().Has(kOnboardingScene)) {
-    engine::Log::Debug("the onboarding is not part of this build: the profile starts past it");
-    MarkOnboardingDone(rt);
-  }
+  // Every reader treats a level above 4 as 4 (done); the store keeps what it holds. One below 1
+  // was already replaced by 1 when it loaded, and said so.
+  const int onboarding = rt.assets().Get<DBInt>("PersistedVariables/onBoardingLevel")->GetValue();
+  if (onboarding > 4)
+    engine::Log::Warningf("the stored onBoardingLevel {} lies outside 1 to 4: it counts as 4 (the onboarding is done)",
+                          onboarding);
   auto level = rt.assets().Get<DBInt>("PersistedVariables/currentLevel");
   if (opt.Has("level")) level->SetValue(int(opt.GetInt("level", 1)));
   engine::Log::Debugf("level {}", level->GetValue());

@@ -24,6 +24,7 @@
 #include "match/GameManager.h"
 #include "match/LevelData.h"
 #include "match/MatchStats.h"
+#include "onboarding/OnBoardingManager.h"
 #include "scenes/SceneRegistry.h"
 
 namespace app {
@@ -143,6 +144,66 @@ MatchResult PlayIn(engine::Runtime& rt, uint64_t seed, AutoPlayer* autoplayer) {
   return r;
 }
 
+// One tutorial level, from its scene load until its end popup has taken over (for level 2, once
+// it has marked the onboarding done). No rank and no level advance: the tutorial has neither.
+MatchResult PlayTutorialIn(engine::Runtime& rt, uint64_t seed, AutoPlayer* autoplayer) {
+  MatchResult r;
+  auto onboarding = rt.assets().Get<DBInt>("PersistedVariables/onBoardingLevel");
+  const int tutorial = onboarding->GetValue();
+  rt.random().Seed(seed);
+  if (autoplayer) autoplayer->Reseed(seed * 7919 + 1);
+  MatchStats::Reset();
+  rt.scenes().LoadSceneNow(kOnboardingScene);
+  const double start = rt.time().time;
+  const uint64_t startFrame = rt.time().frameCount;
+  const float dt = 1.f / 60.f;
+  int bots = 0;
+  for (;;) {
+    OnBoardingManager* m = OnBoardingManager::Instance.get();
+    if (m) bots = std::max(bots, int(m->aiBotsToMove.size()));
+    if (m && m->endPopup() && onboarding->GetValue() != tutorial) {
+      // The second level's end popup writes the onboarding's end when it starts.
+      if (tutorial == 1 || onboarding->GetValue() >= 4) break;
+    }
+    if (rt.time().time - start > kStuckSeconds) {
+      r.stuck = true;
+      break;
+    }
+    rt.Step(dt);
+  }
+  r.frames = rt.time().frameCount - startFrame;
+  r.gameSeconds = rt.time().time - start;
+  const MatchStats& s = MatchStats::Current();
+  json elim = json::array();
+  for (auto& e : s.eliminations)
+    elim.push_back({{"t", std::round((e.t - start) * 100) / 100}, {"victim", e.victim}, {"by", NullOr(e.by)}, {"with", NullOr(e.with)}});
+  r.j = {{"seed", seed},
+         {"onboarding", tutorial},
+         {"bots", bots},
+         {"gameSeconds", std::round(r.gameSeconds * 100) / 100},
+         {"frames", r.frames},
+         {"onBoardingLevelAfter", onboarding->GetValue()},
+         {"eliminations", elim},
+         {"bombsThrown", s.bombsThrown},
+         {"bombsPicked", s.bombsPicked}};
+  if (r.stuck) r.j["stuck"] = true;
+  r.rssMB = Round1(ResidentMB());
+  r.heapMB = std::round(HeapInUseMB() * 100) / 100;
+  return r;
+}
+
+MatchResult PlayTutorial(engine::Runtime& shared, uint64_t seed, AutoPlayer* autoplayer, const MatchWorldSetup& fresh) {
+  if (!fresh) return PlayTutorialIn(shared, seed, autoplayer);
+  engine::Runtime::Options ro;
+  ro.seed = seed;
+  engine::Runtime rt(ro);
+  scenes::RegisterAll(rt);
+  AutoPlayer* own = fresh(rt);
+  MatchResult r = PlayTutorialIn(rt, seed, own);
+  r.rssMB = 0;
+  return r;
+}
+
 }  // namespace
 
 void AddMatchRunnerOptions(Options& o) {
@@ -171,9 +232,10 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
     return 1;
   }
   if (!autoplayer) std::printf("note: without --autoplay nobody steers the human combatant\n");
-  // A first-time profile would play the onboarding, where the human only joins once it is done;
-  // the runner simulates matches, so it starts past it (whether the onboarding is built or not).
-  if (!OnboardingDone(rt)) {
+  // A first-time profile plays the two tutorial levels first, as a new player does; nobody can
+  // follow a tutorial without the autoplayer, and --balance measures levels, not the tutorial.
+  const bool playTutorial = !OnboardingDone(rt) && autoplayer && !opt.Has("balance") && rt.scenes().Has(kOnboardingScene);
+  if (!OnboardingDone(rt) && !playTutorial) {
     std::printf("note: the onboarding is marked as done (as --skip-onboarding does): the runner plays whole matches\n");
     MarkOnboardingDone(rt);
   }
@@ -216,6 +278,35 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
     out << "{\"matches\": [";
   }
   int top3 = 0, stuck = 0;
+  int tutorials = 0;
+  bool wroteEntry = false;
+  // The tutorial levels come first, each an entry of its own; seeds count on from the first.
+  uint64_t tutorialSeed = seed0;
+  while (playTutorial && !OnboardingDone(rt)) {
+    auto onboarding = rt.assets().Get<DBInt>("PersistedVariables/onBoardingLevel");
+    const int before = onboarding->GetValue();
+    MatchResult r = PlayTutorial(rt, tutorialSeed++, autoplayer, fresh);
+    // A fresh runtime's progress reached the store; the shared one reads it back.
+    onboarding->Load();
+    ++tutorials;
+    if (r.stuck) {
+      ++stuck;
+      std::printf("tutorial level %d (seed %llu): STUCK after %.0f s of game time\n", before,
+                  (unsigned long long)(tutorialSeed - 1), r.gameSeconds);
+    } else {
+      std::printf("tutorial level %d (seed %llu): %d bots, %.1f s, %zu eliminations, onboarding level after %d\n",
+                  before, (unsigned long long)(tutorialSeed - 1), r.j["bots"].get<int>(), r.gameSeconds,
+                  r.j["eliminations"].size(), onboarding->GetValue());
+    }
+    std::fflush(stdout);
+    if (out.is_open()) out << (wroteEntry ? ",\n " : "\n ") << r.j.dump() << std::flush;
+    wroteEntry = true;
+    if (r.stuck || onboarding->GetValue() <= before) {
+      // The regular matches still mean something: the human joins them only past the tutorial.
+      std::printf("note: the tutorial did not finish: the onboarding is marked as done for the matches\n");
+      MarkOnboardingDone(rt);
+    }
+  }
   uint64_t frames = 0;
   double game = 0, rankSum = 0;
   double longestStand = 0, longestStandOutside = 0;  // any bot, any match
@@ -253,10 +344,12 @@ int RunMatches(engine::Runtime& rt, const ParsedOptions& opt, AutoPlayer* autopl
     heap.push_back(r.heapMB);
     if (i + 1 == earlyMatch) rssEarly = rssLast;
     std::fflush(stdout);
-    if (out.is_open()) out << (i ? ",\n " : "\n ") << r.j.dump() << std::flush;
+    if (out.is_open()) out << (wroteEntry ? ",\n " : "\n ") << r.j.dump() << std::flush;
+    wroteEntry = true;
   }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   json summary = {{"matches", n},
+                  {"tutorialLevels", tutorials},
                   {"top3", top3},
                   {"stuck", stuck},
                   {"meanRank", n ? rankSum / n : 0},

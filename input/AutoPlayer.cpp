@@ -10,8 +10,15 @@
 #include "engine/input/Input.h"
 #include "engine/navigation/Navigation.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Ui.h"
 #include "match/GameManager.h"
 #include "match/OnBombClaim.h"
+#include "bots/FieldView.h"
+#include "combatants/HealingCollectableItem.h"
+#include "combatants/PlayerController.h"
+#include "onboarding/OnBoardingManager.h"
+#include "onboarding/OnBoardingUiManager.h"
+#include "onboarding/OnboardingEndUiHandler.h"
 
 using namespace engine;
 
@@ -51,7 +58,11 @@ void AutoPlayer::BeginFrame() {
   GameManager* gm = GameManager::Instance.get();
   // A new bomb kind's info graphic holds the countdown back until it is tapped away: read it a
   // moment, then tap on, as a person does.
-  const bool infoGraphic = rt->FindObjectOfType<OnBombClaim>() != nullptr;
+  bool infoGraphic = rt->FindObjectOfType<OnBombClaim>() != nullptr;
+  // The tutorial's end popup: read it, then tap its continue button once it takes taps.
+  if (auto* end = rt->FindObjectOfType<OnboardingEndUiHandler>())
+    if (auto* b = end->continueButton.get(); b && b->gameObject().activeInHierarchy() && b->IsInteractable())
+      infoGraphic = true;
   const double now = rt->time().time;
   if (!infoGraphic) readingSince_ = -1;
   else if (readingSince_ < 0) readingSince_ = now;
@@ -83,6 +94,48 @@ void AutoPlayer::Think(GameObject& me, Controller& self) {
   Runtime& rt = Runtime::Current();
   const double now = rt.time().time;
   const Vec3 pos = me.transform().position();
+
+  // The tutorial: do what its hints ask, through the same controls, the moment they show.
+  OnBoardingManager* tutorial = OnBoardingManager::Instance.get();
+  if (OnBoardingUiManager* hints = tutorial ? tutorial->onBoardingUiManager.get() : nullptr) {
+    auto shown = [](const Ref<GameObject>& g) { return g && g->activeInHierarchy(); };
+    // A new hint is read a moment before it is followed, as a person does.
+    GameObject* hint = shown(hints->boosterTutorial) ? hints->boosterTutorial.get()
+                       : shown(hints->touchPadTutorial) ? hints->touchPadTutorial.get()
+                                                         : nullptr;
+    if (hint != hintSeen_.get()) {
+      hintSeen_ = hint;
+      hintSince_ = now;
+    }
+    const bool read = hint && now - hintSince_ >= kHintReadSeconds;
+    if (hint && !read) {
+      Write(Vec2(0), false, false);
+      return;
+    }
+    if (hint == hints->boosterTutorial.get() && hint) {
+      Write(Vec2(0), false, !sprintedLastFrame_);
+      sprintedLastFrame_ = !sprintedLastFrame_;
+      return;
+    }
+    if (hint == hints->touchPadTutorial.get() && hint) {
+      Input::Get().SetAxis("LookX", 0.6f);
+      Write(Vec2(0), false, false);
+      return;
+    }
+    Input::Get().SetAxis("LookX", 0);
+    // "Tap to throw": the prompt comes up with a bot in range and the stick taken away.
+    // The aim is on a bot once one stands in the player's range.
+    auto* player = dynamic_cast<PlayerController*>(&self);
+    auto* range = player ? dynamic_cast<PlayerFieldOfView*>(player->playerFov.get()) : nullptr;
+    const bool botInRange = range && range->currentTarget();
+    if (shown(hints->fireTutorial) && self.IsWeaponEquiped() && botInRange) {
+      if (aimSince_ < 0) aimSince_ = now;
+      const bool tap = now - aimSince_ >= 0.9 - 0.6 * skill_;
+      Write(Vec2(0), tap, false);
+      if (tap) aimSince_ = -1;
+      return;
+    }
+  }
 
   // Dodging: the better the player, the more often it sees the bomb coming.
   if (now < dodgeUntil_) {
@@ -120,10 +173,16 @@ void AutoPlayer::Think(GameObject& me, Controller& self) {
     };
     HealthManager* hm = self.myHealthManager;
     GameManager* gm = GameManager::Instance.get();
-    bool wantHeal = hm && hm->PlayerHealth < 40 && gm && !gm->healingKits.empty();
+    // The tutorial lists no kits with a match controller: the kits on the ground are the list.
+    std::vector<GameObject*> kits;
+    if (gm)
+      for (auto& k : gm->healingKits) kits.push_back(k.get());
+    else if (tutorial)
+      for (auto* k : rt.FindObjectsOfType<HealingCollectableItem>()) kits.push_back(&k->gameObject());
+    bool wantHeal = hm && hm->PlayerHealth < (tutorial ? 60 : 40) && !kits.empty();
     if (wantHeal) {
       goal_ = Goal::Heal;
-      for (auto& k : gm->healingKits) consider(k.get());
+      for (auto* k : kits) consider(k);
     } else if (!self.IsWeaponEquiped()) {
       goal_ = Goal::FetchBomb;
       for (BombCollection* pad : rt.FindObjectsOfType<BombCollection>())
@@ -155,7 +214,8 @@ void AutoPlayer::Think(GameObject& me, Controller& self) {
 
   if (goal_ == Goal::Attack) {
     // In range: stop, let the aim settle on the target, then throw. Patience comes with skill.
-    const float throwRange = 11.f;
+    // In the tutorial a throw aims only at a bot inside the player's range.
+    const float throwRange = tutorial ? 5.f : 11.f;
     if (dist < throwRange) {
       if (aimSince_ < 0) aimSince_ = now;
       double settle = 0.9 - 0.6 * skill_;
@@ -165,7 +225,7 @@ void AutoPlayer::Think(GameObject& me, Controller& self) {
     }
     aimSince_ = -1;
   }
-  bool arrived = Steer(me, targetPoint_, goal_ == Goal::Attack ? 8.f : 0.4f);
+  bool arrived = Steer(me, targetPoint_, goal_ == Goal::Attack ? (tutorial ? 4.f : 8.f) : 0.4f);
   if (arrived) Write(Vec2(0), false, false);
 }
 

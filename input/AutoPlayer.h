@@ -56,5 +56,9 @@ class AutoPlayer : public engine::System {
   static constexpr double kReadSeconds = 1.0;
   double readingSince_ = -1;  // game time the info graphic came up, -1 while none shows
   bool submittedLastFrame_ = false;
+  bool sprintedLastFrame_ = false;
+  static constexpr double kHintReadSeconds = 0.8;
+  engine::Ref<engine::GameObject> hintSeen_;
+  double hintSince_ = 0;
   uint64_t fires_ = 0;
 };

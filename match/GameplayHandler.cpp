@@ -6,10 +6,7 @@
 #include "engine/ui/Ui.h"
 #include "frontend/PopupsManager.h"
 #include "match/GameManager.h"
-#if __has_include("onboarding/OnBoardingManager.h")
 #include "onboarding/OnBoardingManager.h"
-#define BLASTARA_HAS_ONBOARDING_MANAGER 1
-#endif
 
 using BaseArchitecture::Events::EventHandler;
 
@@ -34,13 +31,7 @@ void GameplayHandler::Start() {
   // Decided once: the onboarding levels throw through their script, every later match through
   // the match controller.
   const int onboarding = onBoardingLevel ? onBoardingLevel->GetValue() : 3;
-#ifdef BLASTARA_HAS_ONBOARDING_MANAGER
   firesOnboarding_ = onboarding <= 2;
-#else
-  // Without the onboarding script every throw goes to the match.
-  (void)onboarding;
-  firesOnboarding_ = false;
-#endif
   if (auto* b = fireButton.get()) {
     engine::Ref<GameplayHandler> self(this);
     b->onClick.AddListener([self] {
@@ -50,12 +41,10 @@ void GameplayHandler::Start() {
 }
 
 void GameplayHandler::Fire() {
-#ifdef BLASTARA_HAS_ONBOARDING_MANAGER
   if (firesOnboarding_) {
     if (auto& m = OnBoardingManager::Instance) m->OnPlayerFire();
     return;
   }
-#endif
   if (auto* gm = GameManager::Instance.get()) gm->OnPlayerFire();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Runtime.h"
 #include "scenes/FrontEndScenes.h"
 #include "scenes/MatchScene.h"
+#include "scenes/OnBoardingScene.h"
 #include "scenes/ResultScene.h"
 #include "scenes/demos/AdsDemo.h"
 #include "scenes/demos/CombatDemo.h"
@@ -22,6 +23,7 @@ void RegisterAll(engine::Runtime& rt) {
   RegisterUiDemo(rt);
   RegisterFrontEndScenes(rt);
   RegisterMatchScene(rt);
+  RegisterOnBoardingScene(rt);
   RegisterResultScene(rt);
   RegisterPopupTemplates();
   RegisterCharacterTemplates();

@@ -71,6 +71,8 @@ const std::map<std::string, std::pair<std::string, std::string>>& NeededFields()
       {"InputMap.json", {"/buttons/Fire", "Fire"}},
       {"Levels.json", {"/levelInfo/2/TypeOfAiToSpawn", "TypeOfAiToSpawn"}},
       {"MatchMaking.json", {"/totalCharacterNames", "totalCharacterNames"}},
+      {"OnBoarding.json", {"/spawnPointsTTwo", "spawnPointsTTwo"}},
+      {"OnBoardingArena.json", {"/playerStart", "playerStart"}},
       {"PersistedVariables.json", {"/currentLevel", "currentLevel"}},
       {"PlayerCards.json", {"/charactersData", "charactersData"}},
       {"RemoteConfig.json", {"/AdsDelay", "AdsDelay"}},

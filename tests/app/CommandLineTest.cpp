@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/storage/PrefStore.h"
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -234,12 +236,29 @@ TEST(CommandLine, StartsAtTheSplashWithThePersistedLevel) {
   EXPECT_EQ(bad.status, 2);
   for (auto& e : std::filesystem::directory_iterator(data.path())) std::filesystem::remove_all(e.path());
 
-  // A new profile, with no tutorial in this build, starts past it once and for all.
-  RunResult fresh = Launch("--headless --frames 3 --log-level debug" + dir);
+  // A new profile is not marked past the tutorial: the splash leads it there.
+  RunResult fresh = Launch("--headless --frames 3" + dir);
   ASSERT_EQ(fresh.status, 0) << fresh.err;
-  EXPECT_NE(fresh.err.find("starts past it"), std::string::npos) << fresh.out << fresh.err;
-  RunResult again = Launch("--headless --frames 3 --log-level debug" + dir);
-  EXPECT_EQ(again.err.find("starts past it"), std::string::npos) << again.err;
+  {
+    auto store = engine::PrefStore::Open(data.path());
+    EXPECT_EQ(store->GetInt("DirectlyInGameplay", 0), 0);
+    EXPECT_EQ(store->GetInt("onBoardingLevel", 1), 1);
+  }
+  for (auto& e : std::filesystem::directory_iterator(data.path())) std::filesystem::remove_all(e.path());
+
+  // A stored tutorial level above 4 counts as done: said once, and the stored value is kept.
+  {
+    auto store = engine::PrefStore::Open(data.path());
+    store->SetInt("onBoardingLevel", 7);
+    ASSERT_TRUE(store->Flush());
+  }
+  RunResult odd = Launch("--headless --frames 3" + dir);
+  ASSERT_EQ(odd.status, 0) << odd.err;
+  const std::string said = "onBoardingLevel 7 lies outside 1 to 4";
+  const size_t at = (odd.out + odd.err).find(said);
+  EXPECT_NE(at, std::string::npos) << odd.out << odd.err;
+  EXPECT_EQ((odd.out + odd.err).find(said, at + 1), std::string::npos) << "said once";
+  EXPECT_EQ(engine::PrefStore::Open(data.path())->GetInt("onBoardingLevel", 0), 7);
 }
 
 }  // namespace

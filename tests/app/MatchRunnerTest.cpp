@@ -21,8 +21,8 @@ int Run(const std::string& args) {
 
 nlohmann::json Simulate(const fs::path& dir, const std::string& name, const std::string& matches = "--matches 1 --seed 11 --level 1") {
   fs::path out = dir / name;
-  // A fresh profile, onboarding not done: the runner still plays the human in a whole match.
-  int status = Run("--headless --autoplay " + matches + " --data-dir '" + (dir / (name + ".data")).string() +
+  // Regular matches only: a fresh profile would play the two tutorial levels first.
+  int status = Run("--headless --autoplay --skip-onboarding " + matches + " --data-dir '" + (dir / (name + ".data")).string() +
                    "' --json '" + out.string() + "'");
   EXPECT_EQ(status, 0);
   std::ifstream in(out);

@@ -34,7 +34,7 @@ TEST(StoredTuningMatch, SpeedsOutsideTheirRangePlayAMatchToItsEnd) {
     }
     fs::path report = dir / "report.json";
     std::string cmd = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(BLASTARA_BINARY) +
-                      "' --headless --autoplay --matches 1 --seed 5 --level 1 --data-dir '" + (dir / "data").string() +
+                      "' --headless --autoplay --skip-onboarding --matches 1 --seed 5 --level 1 --data-dir '" + (dir / "data").string() +
                       "' --json '" + report.string() + "' >'" + (dir / "log.txt").string() + "' 2>&1";
     int st = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(st));

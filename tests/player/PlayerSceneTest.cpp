@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "architecture/db/DBInt.h"
 #include "architecture/events/GameEvent.h"
 #include "bombs/WeaponController.h"
 #include "bots/FieldView.h"
@@ -67,6 +68,8 @@ TEST(PlayerSceneTest, AutoFireThrowsAtABotEnteringThePlayersZoneOnlyWhenSwitched
     PrefKeys::AutoFire.Set(c.autoFire);
     engine::Runtime rt;
     GameManager::Instance.reset();
+    // Past the tutorial: its levels throw through their own script.
+    rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/onBoardingLevel")->SetValue(4);
     scenes::RegisterMatchScene(rt);
     rt.scenes().LoadSceneNow("Blastara");
     rt.RunFrames(2);
