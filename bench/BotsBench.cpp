@@ -1,8 +1,11 @@
 // Game-logic cost of one match frame with bots deciding, walking, sensing and throwing: the
 // Blastara scene at its last level (9 bots, two statues) plus extra bots up to the count asked,
 // physics, navigation and perception included, no drawing. Bots are made unkillable so the count
-// holds for the whole measurement.
+// holds for the whole measurement. per_bot_us is the mean frame cost divided by the bots alive:
+// flat across the counts when the cost grows linearly with the field.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "bots/BotHandler.h"
 #include "bots/FieldOfView.h"
@@ -60,14 +63,25 @@ void BM_BotsMatchFrame(benchmark::State& st) {
   keepAlive();
   rt.RunFrames(300);  // past the countdown: everyone is deciding
   keepAlive();
-  for (auto _ : st) rt.Step(1.f / 60.f);
+  double seconds = 0;
+  for (auto _ : st) {
+    auto t0 = std::chrono::steady_clock::now();
+    rt.Step(1.f / 60.f);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
   int alive = 0;
   for (auto& b : roster->spawnedBots)
     if (b && !b->isKilled) ++alive;
+  const double meanUs = seconds / double(st.iterations()) * 1e6;
   st.counters["bots"] = double(alive);
+  st.counters["frame_mean_us"] = meanUs;
+  st.counters["per_bot_us"] = alive > 0 ? meanUs / alive : 0;
   st.counters["statues"] = double(rt.FindObjectsOfType<EnemyHandler>().size());
   Prefs::Exchange(nullptr);
 }
 BENCHMARK(BM_BotsMatchFrame)->Arg(9)->Arg(25)->Arg(50)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+// The growth curve: the cost per bot at 100 bots should stay within 1.3 times the cost at 10.
+BENCHMARK(BM_BotsMatchFrame)->Name("BM_BotsPerBot")->Arg(10)->Arg(20)->Arg(50)->Arg(100)->Arg(200)
+    ->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 }  // namespace
