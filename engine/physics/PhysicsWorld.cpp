@@ -1103,14 +1103,14 @@ void PhysicsWorld::FixedStep(float dt) {
     }
     if (p->body) continue;
     if (p->c->gameObject().layer() != p->layer) im.Readd(p);
-    if (t.hasChanged) im.SyncOwn(p);
+    if (t.hasChanged()) im.SyncOwn(p);
   }
   for (auto& bp : im.bodies) {
     BodyProxy* b = bp.get();
     Transform& t = b->rb->transform();
     if (b->rb->gameObject().layer() != b->layer) im.RebuildBody(b);
     if (!b->inWorld) continue;
-    if (t.hasChanged) {
+    if (t.hasChanged()) {
       if (t.lossyScale() != b->scaleSeen) im.RebuildBody(b);
       btTransform pose = Impl::BodyPose(b);
       b->motion.setWorldTransform(pose);
@@ -1123,8 +1123,8 @@ void PhysicsWorld::FixedStep(float dt) {
     }
     b->preVel = b->body->getLinearVelocity();
   }
-  for (auto& p : im.proxies) p->c->transform().hasChanged = false;
-  for (auto& b : im.bodies) b->rb->transform().hasChanged = false;
+  for (auto& p : im.proxies) p->c->transform().ClearChanged();
+  for (auto& b : im.bodies) b->rb->transform().ClearChanged();
 
   // 2. Step; the runtime owns the fixed step, so no substeps here.
   im.world.stepSimulation(dt, 0, dt);
@@ -1137,9 +1137,9 @@ void PhysicsWorld::FixedStep(float dt) {
     b->rb->transform().SetPositionAndRotation(gl(w.getOrigin()), gl(w.getRotation()));
   }
   for (auto& p : im.proxies)
-    if (!p->body && p->c->transform().hasChanged) im.SyncOwn(p.get());
-  for (auto& p : im.proxies) p->c->transform().hasChanged = false;
-  for (auto& b : im.bodies) b->rb->transform().hasChanged = false;
+    if (!p->body && p->c->transform().hasChanged()) im.SyncOwn(p.get());
+  for (auto& p : im.proxies) p->c->transform().ClearChanged();
+  for (auto& b : im.bodies) b->rb->transform().ClearChanged();
 
   // 4. Contacts, then callbacks.
   ++im.stamp;
