@@ -458,18 +458,22 @@ struct PhysicsWorld::Impl {
   }
 
   // --- callbacks ------------------------------------------------------------------------------
+  // Every component of the object present when the call began, while the object stays active;
+  // with `stayOnly`, only those that override OnTriggerStay (the call that runs every step).
   template <class F>
-  static void ToObject(Collider* self, const char* what, F&& f) {
+  static void ToObject(Collider* self, const char* what, F&& f, bool stayOnly = false) {
     GameObject& go = self->gameObject();
     if (!go.activeInHierarchy() || go.destroyed()) return;
-    std::vector<Component*> comps;
-    comps.reserve(go.components().size());
-    for (auto& c : go.components()) comps.push_back(c.get());
     Runtime& rt = go.runtime();
     SlotId goId = go.id();
-    for (Component* c : comps) {
+    // Callbacks only append components, so the first n stay where they are.
+    const size_t n = go.components().size();
+    for (size_t i = 0; i < n; ++i) {
       if (!rt.LookupObject(goId) || !go.activeInHierarchy()) return;
-      if (c->destroyed()) continue;
+      const auto& list = go.components();
+      if (i >= list.size()) return;
+      Component* c = list[i].get();
+      if (c->destroyed() || (stayOnly && !c->wantsTriggerStay())) continue;
       rt.Guard(c, what, [&] { f(*c); });
     }
   }
@@ -481,15 +485,16 @@ struct PhysicsWorld::Impl {
       else if (k == Event::Stay) c.OnTriggerStay(other);
       else c.OnTriggerExit(other);
     };
+    const bool stay = k == Event::Stay;
     Runtime& rt = a->runtime();
     SlotId ida = detail::IdOf(a), idb = detail::IdOf(b);
     ToObject(a, names[k], [&](Component& c) {
       if (Component* other = rt.LookupComponent(idb)) call(c, *static_cast<Collider*>(other));
-    });
+    }, stay);
     if (!rt.LookupComponent(idb)) return;
     ToObject(b, names[k], [&](Component& c) {
       if (Component* other = rt.LookupComponent(ida)) call(c, *static_cast<Collider*>(other));
-    });
+    }, stay);
   }
 
   void Deliver(std::vector<Event>& events) {
