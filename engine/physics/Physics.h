@@ -110,6 +110,7 @@ class Collider : public Component {
   Vec3 center_{0};
   physics_detail::ColliderProxy* proxy_ = nullptr;
   PhysicsWorld* world_ = nullptr;
+  uint32_t ignoredPairs_ = 0;  // pairs with this collider in the world's ignore list
 };
 
 class SphereCollider : public Collider {
