@@ -2,10 +2,13 @@
 // Blastara scene at its last level (9 bots, two statues) plus extra bots up to the count asked,
 // physics, navigation and perception included, no drawing. Bots are made unkillable so the count
 // holds for the whole measurement. per_bot_us is the mean frame cost divided by the bots alive:
-// flat across the counts when the cost grows linearly with the field.
+// flat across the counts when the cost grows linearly with the field. The _cpu figures count
+// this thread's processor time only, so a busy machine that takes the core away now and then
+// does not inflate them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 #include "bots/BotHandler.h"
 #include "bots/FieldOfView.h"
@@ -63,10 +66,17 @@ void BM_BotsMatchFrame(benchmark::State& st) {
   keepAlive();
   rt.RunFrames(300);  // past the countdown: everyone is deciding
   keepAlive();
-  double seconds = 0;
+  auto cpuNow = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+  };
+  double seconds = 0, cpu = 0;
   for (auto _ : st) {
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpuNow();
     rt.Step(1.f / 60.f);
+    cpu += cpuNow() - c0;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   int alive = 0;
@@ -76,6 +86,9 @@ void BM_BotsMatchFrame(benchmark::State& st) {
   st.counters["bots"] = double(alive);
   st.counters["frame_mean_us"] = meanUs;
   st.counters["per_bot_us"] = alive > 0 ? meanUs / alive : 0;
+  const double cpuUs = cpu / double(st.iterations()) * 1e6;
+  st.counters["frame_cpu_us"] = cpuUs;
+  st.counters["per_bot_cpu_us"] = alive > 0 ? cpuUs / alive : 0;
   st.counters["statues"] = double(rt.FindObjectsOfType<EnemyHandler>().size());
   Prefs::Exchange(nullptr);
 }
