@@ -113,9 +113,6 @@ NavMeshGeometry NavMeshGeometry::FromColliders(Runtime& rt, const std::function<
 
 struct NavigationSystem::Impl {
   dtNavMesh* mesh = nullptr;
-  // Which mesh this is, over the process (a new one may reuse an old one's address).
-  static inline uint64_t meshGenerations = 0;
-  uint64_t meshGeneration = 0;
   dtNavMeshQuery* query = nullptr;
   dtCrowd* crowd = nullptr;
   dtQueryFilter filter;
@@ -135,7 +132,6 @@ struct NavigationSystem::Impl {
     if (!data) return false;
     std::memcpy(data, bytes.data(), bytes.size());
     mesh = dtAllocNavMesh();
-    meshGeneration = ++meshGenerations;
     if (dtStatusFailed(mesh->init(data, int(bytes.size()), DT_TILE_FREE_DATA))) {
       dtFree(data);
       dtFreeNavMesh(mesh);
@@ -647,16 +643,10 @@ float NavMeshAgent::remainingDistance() const {
   const dtCrowdAgent* ag = im.crowd->getAgent(index_);
   Vec3 pos = V(ag->npos);
   if (arrived_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID) return glm::length(pos - goal_);
-  const int count = ag->corridor.getPathCount();
-  const dtPolyRef* path = ag->corridor.getPath();
-  const float* target = ag->corridor.getTarget();
-  RemainingCache& rc = remaining_;
-  if (rc.mesh == im.meshGeneration && std::equal(ag->npos, ag->npos + 3, rc.pos) && std::equal(target, target + 3, rc.target) &&
-      std::equal(path, path + count, rc.path.begin(), rc.path.end(), [](dtPolyRef a, uint64_t b) { return a == b; }))
-    return rc.distance;
   float pts[kMaxPath * 3];
   int n = 0;
-  im.query->findStraightPath(ag->npos, target, path, count, pts, nullptr, nullptr, &n, kMaxPath);
+  im.query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(), ag->corridor.getPathCount(),
+                             pts, nullptr, nullptr, &n, kMaxPath);
   float d = 0;
   Vec3 prev = pos;
   for (int i = 0; i < n; ++i) {
@@ -664,11 +654,6 @@ float NavMeshAgent::remainingDistance() const {
     d += glm::length(c - prev);
     prev = c;
   }
-  rc.mesh = im.meshGeneration;
-  rc.path.assign(path, path + count);
-  std::copy(ag->npos, ag->npos + 3, rc.pos);
-  std::copy(target, target + 3, rc.target);
-  rc.distance = d;
   return d;
 }
 

@@ -161,15 +161,6 @@ class NavMeshAgent : public Component {
   Vec3 destination_{0};
   Vec3 goal_{0};  // where the path actually ends (the nearest reachable point)
   Vec3 lastWritten_{0};
-  // The last path length measured and everything it was measured from: bots ask several times
-  // a frame, and the answer only changes when the crowd moves or the agent gets a new goal.
-  struct RemainingCache {
-    uint64_t mesh = 0;  // the mesh's generation; 0 names none
-    float pos[3]{}, target[3]{};
-    std::vector<uint64_t> path;
-    float distance = 0;
-  };
-  mutable RemainingCache remaining_;
 };
 
 }  // namespace engine
