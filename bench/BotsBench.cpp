@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/navigation/Navigation.h"
+#include "engine/physics/Physics.h"
 #include "engine/storage/Prefs.h"
 #include "match/GameManager.h"
 #include "scenes/MatchScene.h"
@@ -89,6 +90,9 @@ void BM_BotsMatchFrame(benchmark::State& st) {
   const double cpuUs = cpu / double(st.iterations()) * 1e6;
   st.counters["frame_cpu_us"] = cpuUs;
   st.counters["per_bot_cpu_us"] = alive > 0 ? cpuUs / alive : 0;
+  // Every bot's view volumes overlap most of the others in a crowded arena: the pairs, and the
+  // work per pair, grow with the square of the field.
+  if (auto* w = rt.GetSystem<PhysicsWorld>()) st.counters["triggerPairs"] = double(w->triggerPairCount());
   st.counters["statues"] = double(rt.FindObjectsOfType<EnemyHandler>().size());
   Prefs::Exchange(nullptr);
 }

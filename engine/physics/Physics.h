@@ -263,6 +263,8 @@ class PhysicsWorld : public System {
   bool GetIgnoreLayerCollision(int layerA, int layerB) const;
 
   size_t colliderCount() const;
+  // Trigger pairs overlapping after the last step.
+  size_t triggerPairCount() const;
 
   // Internal, for the components.
   void Register(Collider* c);

@@ -1023,6 +1023,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
 PhysicsWorld::~PhysicsWorld() = default;
 
 size_t PhysicsWorld::colliderCount() const { return impl_->proxies.size(); }
+size_t PhysicsWorld::triggerPairCount() const { return impl_->triggerPairs.size(); }
 
 Vec3 PhysicsWorld::gravity() const { return gl(impl_->world.getGravity()); }
 void PhysicsWorld::SetGravity(const Vec3& g) {
