@@ -79,6 +79,8 @@ class GameObject {
   }
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Whether a live component here overrides OnTriggerStay (physics skips the others' objects).
+  bool hasTriggerStayHandlers() const { return triggerStayHandlers_ > 0; }
 
  private:
   friend class Runtime;
@@ -101,6 +103,7 @@ class GameObject {
   bool destroyQueued_ = false;
   int scene_ = 0;
   SlotId id_;
+  uint32_t triggerStayHandlers_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -183,6 +183,7 @@ Component* Runtime::Attach(GameObject* go, std::unique_ptr<Component> cp, uint8_
   comps_[idx].c = c;
   c->id_ = {idx, comps_[idx].gen};
   IndexComponent(c, idx);
+  if (hooks & Component::kTriggerStay) ++go->triggerStayHandlers_;
   go->components_.push_back(std::move(cp));
   AddToLists(c);
   if (constructDepth_ > 0) {
@@ -396,6 +397,7 @@ void Runtime::ReleaseComponent(Component* c) {
   if (c->destroyed_ && c->id_.gen == 0) return;
   c->destroyed_ = true;
   UnindexComponent(c, c->id_.index);
+  if ((c->hooks_ & Component::kTriggerStay) && c->gameObject_->triggerStayHandlers_ > 0) --c->gameObject_->triggerStayHandlers_;
   scheduler_.StopAllOf(c);
   scheduler_.CancelAllInvokes(c);
   RemoveFromLists(c);

@@ -530,7 +530,7 @@ struct PhysicsWorld::Impl {
   template <class F>
   static void ToObject(Collider* self, const char* what, F&& f, bool stayOnly = false) {
     GameObject& go = self->gameObject();
-    if (!go.activeInHierarchy() || go.destroyed()) return;
+    if (!go.activeInHierarchy() || go.destroyed() || (stayOnly && !go.hasTriggerStayHandlers())) return;
     Runtime& rt = go.runtime();
     SlotId goId = go.id();
     // Callbacks only append components, so the first n stay where they are.
