@@ -153,6 +153,8 @@ void AddStandardOptions(Options& o) {
   o.Add({"width", "PIXELS", "window width (default 1280)", IntegerBetween(320, 16384)});
   o.Add({"height", "PIXELS", "window height (default 720)", IntegerBetween(180, 16384)});
   o.Add({"no-vsync", "", "present frames without waiting for the display", nullptr});
+  o.Add({"memory-report", "", "on exit, print the peak resident memory and the heap in use after the last frame",
+         nullptr});
   o.Add({"log-level", "LEVEL", "what the log prints: debug, info (default), warning or error", logLevel});
 }
 

@@ -16,6 +16,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/ProcessMemory.h"
 #include "engine/core/Runtime.h"
 #include "engine/imgui/ImGuiLayer.h"
 #include "engine/input/InputMap.h"
@@ -85,6 +86,10 @@ std::string NothingToShow(const std::string& why) {
 namespace {
 int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime);
 
+// --memory-report: the heap is read after the last frame, the peak once everything is gone.
+bool g_memoryReport = false;
+double g_heapAfterLastFrameMB = -1;
+
 // The process's tear-down, run here in this order rather than left to static destructors, whose
 // order nobody chose (start-up's in reverse; the frame order is written at Runtime::Step):
 //   1. scenes and their components: every object, persistent ones too, is disabled, then
@@ -110,6 +115,12 @@ int main(int argc, char** argv) {
   std::optional<engine::Runtime> runtime;
   int status = Run(argc, argv, runtime);
   TearDown(runtime);
+  if (g_memoryReport) {
+    std::printf("memory: peak resident %.1f MB", engine::memory::PeakResidentMB());
+    if (g_heapAfterLastFrameMB >= 0) std::printf(", heap %.1f MB after the last frame", g_heapAfterLastFrameMB);
+    std::printf("\n");
+    std::fflush(stdout);
+  }
   return status;
 }
 
@@ -142,6 +153,7 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   }
   if (engine::LogLevel level; engine::Log::LevelFromName(opt.Get("log-level"), level))
     engine::Log::SetConsoleLevel(level);
+  g_memoryReport = opt.Has("memory-report");
   app::PrepareMatchRunner(opt);
   app::PrepareCaptureScreens(opt);
   // Settled before the player's files are read: a run that cannot show anything touches none.
@@ -229,6 +241,7 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
       if (auto* popups = PopupsManager::Instance) popups->ShowPopup(*ParsePopupName(opt.Get("popup")));
   }
   double wall = std::chrono::duration<double>(clock::now() - start).count();
+  if (g_memoryReport) g_heapAfterLastFrameMB = engine::memory::HeapInUseMB();
 
   int status = 0;
   std::string backend = window ? "window (" + window->window().glVersion() + ")" : "headless";

@@ -1,8 +1,14 @@
 // Game-logic cost of one match frame with bots deciding, walking, sensing and throwing: the
 // Blastara scene at its last level (9 bots, two statues) plus extra bots up to the count asked,
 // physics, navigation and perception included, no drawing. Bots are made unkillable so the count
-// holds for the whole measurement.
+// holds for the whole measurement. per_bot_us is the mean frame cost divided by the bots alive:
+// flat across the counts when the cost grows linearly with the field. The _cpu figures count
+// this thread's processor time only, so a busy machine that takes the core away now and then
+// does not inflate them.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
 
 #include "bots/BotHandler.h"
 #include "bots/FieldOfView.h"
@@ -13,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/navigation/Navigation.h"
+#include "engine/physics/Physics.h"
 #include "engine/storage/Prefs.h"
 #include "match/GameManager.h"
 #include "scenes/MatchScene.h"
@@ -60,14 +67,38 @@ void BM_BotsMatchFrame(benchmark::State& st) {
   keepAlive();
   rt.RunFrames(300);  // past the countdown: everyone is deciding
   keepAlive();
-  for (auto _ : st) rt.Step(1.f / 60.f);
+  auto cpuNow = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+  };
+  double seconds = 0, cpu = 0;
+  for (auto _ : st) {
+    auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpuNow();
+    rt.Step(1.f / 60.f);
+    cpu += cpuNow() - c0;
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
   int alive = 0;
   for (auto& b : roster->spawnedBots)
     if (b && !b->isKilled) ++alive;
+  const double meanUs = seconds / double(st.iterations()) * 1e6;
   st.counters["bots"] = double(alive);
+  st.counters["frame_mean_us"] = meanUs;
+  st.counters["per_bot_us"] = alive > 0 ? meanUs / alive : 0;
+  const double cpuUs = cpu / double(st.iterations()) * 1e6;
+  st.counters["frame_cpu_us"] = cpuUs;
+  st.counters["per_bot_cpu_us"] = alive > 0 ? cpuUs / alive : 0;
+  // Every bot's view volumes overlap most of the others in a crowded arena: the pairs, and the
+  // work per pair, grow with the square of the field.
+  if (auto* w = rt.GetSystem<PhysicsWorld>()) st.counters["triggerPairs"] = double(w->triggerPairCount());
   st.counters["statues"] = double(rt.FindObjectsOfType<EnemyHandler>().size());
   Prefs::Exchange(nullptr);
 }
 BENCHMARK(BM_BotsMatchFrame)->Arg(9)->Arg(25)->Arg(50)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+// The growth curve: the cost per bot at 100 bots should stay within 1.3 times the cost at 10.
+BENCHMARK(BM_BotsMatchFrame)->Name("BM_BotsPerBot")->Arg(10)->Arg(20)->Arg(50)->Arg(100)->Arg(200)
+    ->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 }  // namespace

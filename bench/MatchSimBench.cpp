@@ -77,5 +77,9 @@ void BM_FullMatch(benchmark::State& st) {
 }
 // The default level (3 bots), the last level (9 bots), and the last level filled up to 50 bots.
 BENCHMARK(BM_FullMatch)->Args({1, 0})->Args({12, 0})->Args({12, 50})->Iterations(3)->Unit(benchmark::kMillisecond);
+// Every match at one fixed level (the level is set again before each), easy, middle and last:
+// each should simulate at 300 times real time or more.
+BENCHMARK(BM_FullMatch)->Name("BM_FixedLevelMatch")->ArgNames({"level", "bots"})->Args({1, 0})->Args({6, 0})
+    ->Args({12, 0})->Iterations(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Start-up: from spawning the game to the end of its first frame of the match scene, headless and
-// in a window, with the child's peak memory. The game prints its "ran 1 frames" line right after
-// that frame; the clock stops when the line arrives, before the process tears down, and the
-// child's peak memory up to then is read at the same moment.
+// in a window, with the game's peak memory and its heap. The game prints its "ran 1 frames" line
+// right after that frame; the clock stops when the line arrives, before the process tears down.
+// The memory figures are the game's own (--memory-report): its peak resident size since exec and
+// the heap it held after the frame. Read from outside they are wrong both ways: a headless game
+// can be gone before /proc/PID/status is read, and the exit rusage of a forked child counts the
+// bench's own pages it shared before exec.
 //
 // The windowed case needs an X display: run the benchmark under
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/blastara_bench --benchmark_filter=Startup
@@ -10,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,8 +36,7 @@ fs::path GameBinary() {
   return self.parent_path().parent_path() / "blastara";
 }
 
-// The child's own peak, read while it still runs (a child's exit rusage never reports less than
-// this benchmark's size when it forked, which benchRSS_MB shows).
+// This process's own peak (VmHWM).
 double HighWaterMB(pid_t pid) {
   std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
   if (!f) return 0;
@@ -50,7 +51,8 @@ double HighWaterMB(pid_t pid) {
 struct Launch {
   double firstFrameSeconds = -1;  // -1: the line never came
   double exitSeconds = 0;
-  double peakRssMB = 0;  // up to the first frame
+  double peakRssMB = -1;  // the game's report; -1: it printed none
+  double heapMB = -1;
   int status = -1;
 };
 
@@ -65,7 +67,7 @@ Launch Run(bool windowed, const fs::path& dataDir) {
   env.push_back("SDL_AUDIODRIVER=dummy");
   // Straight into the match: the splash's own minimum of 2 s is a choice of the menu flow, not start-up cost.
   std::vector<std::string> args = {GameBinary().string(), "--scene", "Blastara", "--frames", "1",
-                                   "--skip-onboarding", "--data-dir", dataDir.string()};
+                                   "--skip-onboarding", "--data-dir", dataDir.string(), "--memory-report"};
   if (!windowed) args.push_back("--headless");
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
@@ -77,8 +79,6 @@ Launch Run(bool windowed, const fs::path& dataDir) {
   Launch r;
   if (pipe(out) != 0) return r;
   auto t0 = Clock::now();
-  // fork, not posix_spawn: a vfork-style child would start its peak-memory count from this
-  // process's peak; a forked one starts from this process's current size.
   pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
@@ -97,19 +97,19 @@ Launch Run(bool windowed, const fs::path& dataDir) {
   std::FILE* f = fdopen(out[0], "r");
   char line[1024];
   while (std::fgets(line, sizeof line, f)) {
-    if (r.firstFrameSeconds < 0 && std::string(line).rfind("ran 1 frames", 0) == 0) {
+    if (r.firstFrameSeconds < 0 && std::string(line).rfind("ran 1 frames", 0) == 0)
       r.firstFrameSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-      r.peakRssMB = HighWaterMB(pid);
+    double peak = 0, heap = 0;
+    if (std::sscanf(line, "memory: peak resident %lf MB, heap %lf MB", &peak, &heap) == 2) {
+      r.peakRssMB = peak;
+      r.heapMB = heap;
     }
   }
   std::fclose(f);
   int st = 0;
-  rusage ru{};
-  wait4(pid, &st, 0, &ru);
+  waitpid(pid, &st, 0);
   r.exitSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  // Headless teardown can beat the read above; the exit rusage is the fallback.
-  if (r.peakRssMB <= 0) r.peakRssMB = double(ru.ru_maxrss) / 1024.0;
   return r;
 }
 
@@ -126,18 +126,24 @@ void BM_Startup(benchmark::State& st) {
   fs::path dir = fs::temp_directory_path() / ("blastara_startup_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   Run(windowed, dir);  // the first run writes the data folder; the measured ones are returning starts
-  double peak = 0, exitSum = 0;
+  double peak = 0, heap = 0, exitSum = 0;
   for (auto _ : st) {
     Launch l = Run(windowed, dir);
     if (l.firstFrameSeconds < 0 || l.status != 0) {
       st.SkipWithError("the game did not report its first frame");
       break;
     }
+    if (l.peakRssMB < 0) {
+      st.SkipWithError("the game printed no memory report");
+      break;
+    }
     st.SetIterationTime(l.firstFrameSeconds);
     peak = std::max(peak, l.peakRssMB);
+    heap = std::max(heap, l.heapMB);
     exitSum += l.exitSeconds;
   }
   st.counters["peakRSS_MB"] = peak;
+  st.counters["heap_MB"] = heap;
   st.counters["benchRSS_MB"] = HighWaterMB(::getpid());
   st.counters["toExit_ms"] = st.iterations() ? exitSum / double(st.iterations()) * 1000 : 0;
   fs::remove_all(dir);

@@ -27,7 +27,7 @@ echo "sanitizer soak: $per headless matches at each of $levels levels"
 for level in $(seq 1 "$levels"); do
   # Each level in its own data folder, so one level's progress never moves another's start.
   mkdir -p "$soak/$level"
-  if ! "$BUILD_DIR/blastara" --headless --autoplay --skip-onboarding --matches "$per" --level "$level" --seed "$level" \
+  if ! "$BUILD_DIR/blastara" --headless --autoplay --skip-onboarding --matches "$per" --jobs 1 --level "$level" --seed "$level" \
       --data-dir "$soak/$level" > "$soak/$level.log" 2>&1; then
     echo "sanitizer soak failed at level $level:" >&2
     tail -n 60 "$soak/$level.log" >&2

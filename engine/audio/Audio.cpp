@@ -229,15 +229,24 @@ void AudioSystem::Forget(AudioSource& s) {
   std::erase(playing_, &s);
 }
 
-void AudioSystem::Spatialize(const AudioSource& s, Vec3 pos, float& gain, float& pan) const {
-  Vec3 lp(0);
-  Quat lr(1, 0, 0, 0);
+AudioSystem::Ear AudioSystem::FindEar() {
+  Ear e;
   if (auto* rt = Runtime::TryCurrent())
     if (auto* l = rt->FindObjectOfType<AudioListener>())
       if (l->enabled()) {
-        lp = l->transform().position();
-        lr = l->transform().rotation();
+        e.position = l->transform().position();
+        e.rotation = l->transform().rotation();
       }
+  return e;
+}
+
+void AudioSystem::Spatialize(const AudioSource& s, Vec3 pos, float& gain, float& pan) const {
+  SpatializeFor(FindEar(), s, pos, gain, pan);
+}
+
+void AudioSystem::SpatializeFor(const Ear& ear, const AudioSource& s, Vec3 pos, float& gain, float& pan) const {
+  const Vec3 lp = ear.position;
+  const Quat lr = ear.rotation;
   float blend = std::clamp(s.spatialBlend, 0.f, 1.f);
   Vec3 rel = glm::inverse(lr) * (pos - lp);
   float d = glm::length(rel);
@@ -250,8 +259,8 @@ void AudioSystem::Spatialize(const AudioSource& s, Vec3 pos, float& gain, float&
   pan = side * blend;
 }
 
-void AudioSystem::Push(AudioSource& s) {
-  Spatialize(s, s.transform().position(), s.gain_, s.pan_);
+void AudioSystem::Push(AudioSource& s, const Ear* ear) {
+  SpatializeFor(ear ? *ear : FindEar(), s, s.transform().position(), s.gain_, s.pan_);
   if (!mixerOpen_ || s.channel_ < 0) return;
   Mix_Volume(s.channel_, int(std::lround(std::clamp(s.gain_, 0.f, 1.f) * MIX_MAX_VOLUME)));
   // Balance, re-applied every frame: the mixer drops effects when a channel stops.
@@ -267,6 +276,9 @@ void AudioSystem::LateFrame() {
 }
 
 void AudioSystem::Advance(float realDt) {
+  if (playing_.empty()) return;
+  // One listener for the whole frame, not a lookup per source.
+  const Ear ear = FindEar();
   auto list = playing_;
   for (auto* s : list) {
     if (!s->playing_ || s->paused_) continue;
@@ -277,7 +289,7 @@ void AudioSystem::Advance(float realDt) {
       continue;
     }
     if (s->loop && s->playLength_ > 0) s->elapsed_ = std::fmod(s->elapsed_, s->playLength_);
-    Push(*s);
+    Push(*s, &ear);
   }
   std::erase_if(playing_, [](AudioSource* s) { return !s->playing_; });
 }

@@ -100,8 +100,14 @@ class AudioSystem : public System {
   void Forget(AudioSource& s);
 
  private:
+  struct Ear {
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+  };
+  static Ear FindEar();  // the enabled listener's pose, else the origin
+  void SpatializeFor(const Ear& ear, const AudioSource& s, Vec3 pos, float& gain, float& pan) const;
   void Advance(float realDt);
-  void Push(AudioSource& s);
+  void Push(AudioSource& s, const Ear* ear = nullptr);
 
   Options options_;
   bool mixerOpen_ = false;

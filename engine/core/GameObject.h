@@ -79,6 +79,8 @@ class GameObject {
   }
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Whether a live component here overrides OnTriggerStay (physics skips the others' objects).
+  bool hasTriggerStayHandlers() const { return triggerStayHandlers_ > 0; }
 
  private:
   friend class Runtime;
@@ -101,6 +103,7 @@ class GameObject {
   bool destroyQueued_ = false;
   int scene_ = 0;
   SlotId id_;
+  uint32_t triggerStayHandlers_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };
@@ -112,6 +115,8 @@ constexpr uint8_t HooksOf() {
   if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) h |= Component::kUpdate;
   if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) h |= Component::kFixedUpdate;
   if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) h |= Component::kLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>)
+    h |= Component::kTriggerStay;
   return h;
 }
 }  // namespace detail

@@ -182,7 +182,8 @@ Component* Runtime::Attach(GameObject* go, std::unique_ptr<Component> cp, uint8_
   }
   comps_[idx].c = c;
   c->id_ = {idx, comps_[idx].gen};
-  ++componentsVersion_;
+  IndexComponent(c, idx);
+  if (hooks & Component::kTriggerStay) ++go->triggerStayHandlers_;
   go->components_.push_back(std::move(cp));
   AddToLists(c);
   if (constructDepth_ > 0) {
@@ -192,6 +193,24 @@ Component* Runtime::Attach(GameObject* go, std::unique_ptr<Component> cp, uint8_
     AwakeAndEnable(c);
   }
   return c;
+}
+
+void Runtime::IndexComponent(Component* c, uint32_t slot) {
+  for (auto& [type, e] : typeIndex_) {
+    void* t = e.cast(c);
+    if (!t) continue;
+    auto at = std::lower_bound(e.matches.begin(), e.matches.end(), slot,
+                               [](const TypeMatch& m, uint32_t s) { return m.slot < s; });
+    e.matches.insert(at, {c, t, slot});
+  }
+}
+
+void Runtime::UnindexComponent(Component* c, uint32_t slot) {
+  for (auto& [type, e] : typeIndex_) {
+    auto at = std::lower_bound(e.matches.begin(), e.matches.end(), slot,
+                               [](const TypeMatch& m, uint32_t s) { return m.slot < s; });
+    if (at != e.matches.end() && at->c == c) e.matches.erase(at);
+  }
 }
 
 void Runtime::AddToLists(Component* c) {
@@ -377,7 +396,8 @@ void Runtime::DestroyTrees(const std::vector<GameObject*>& roots, bool callbacks
 void Runtime::ReleaseComponent(Component* c) {
   if (c->destroyed_ && c->id_.gen == 0) return;
   c->destroyed_ = true;
-  ++componentsVersion_;
+  UnindexComponent(c, c->id_.index);
+  if ((c->hooks_ & Component::kTriggerStay) && c->gameObject_->triggerStayHandlers_ > 0) --c->gameObject_->triggerStayHandlers_;
   scheduler_.StopAllOf(c);
   scheduler_.CancelAllInvokes(c);
   RemoveFromLists(c);

@@ -61,8 +61,9 @@ class Runtime {
   GameObject* Find(std::string_view name) const;  // active objects only
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
-  // Lookups by type go through a per-type index rebuilt only after components were added or
-  // removed, so asking every frame costs a walk over the matches, not over every object.
+  // Lookups by type go through a per-type index, built on the first lookup of a type and kept
+  // up to date as components come and go, so asking every frame costs a walk over the matches,
+  // not over every object. Matches keep the order of the component slots.
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (const auto& m : TypeIndex<T>())
@@ -155,25 +156,26 @@ class Runtime {
   struct TypeMatch {
     Component* c;
     void* cast;  // the component as the asked-for type
+    uint32_t slot;
   };
   struct TypeEntry {
-    uint64_t version = ~0ull;
+    void* (*cast)(Component*) = nullptr;  // null until the type was first asked for
     std::vector<TypeMatch> matches;
   };
   template <class T>
   const std::vector<TypeMatch>& TypeIndex() const {
     TypeEntry& e = typeIndex_[std::type_index(typeid(T))];
-    if (e.version != componentsVersion_) {
-      e.matches.clear();
-      for (auto& s : comps_)
-        if (s.c && !s.c->destroyed_)
-          if (T* t = dynamic_cast<T*>(s.c)) e.matches.push_back({s.c, t});
-      e.version = componentsVersion_;
+    if (!e.cast) {
+      e.cast = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+      for (uint32_t i = 0; i < comps_.size(); ++i)
+        if (Component* c = comps_[i].c; c && !c->destroyed_)
+          if (void* t = e.cast(c)) e.matches.push_back({c, t, i});
     }
     return e.matches;
   }
+  void IndexComponent(Component* c, uint32_t slot);
+  void UnindexComponent(Component* c, uint32_t slot);
   mutable std::unordered_map<std::type_index, TypeEntry> typeIndex_;
-  uint64_t componentsVersion_ = 0;
 
   Options options_;
   Runtime* previous_ = nullptr;

@@ -7,11 +7,6 @@
 
 namespace engine {
 
-void Transform::MarkChanged() {
-  hasChanged = true;
-  for (auto* c : children_) c->MarkChanged();
-}
-
 void Transform::SetLocalPosition(const Vec3& p) {
   localPosition_ = p;
   MarkChanged();

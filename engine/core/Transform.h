@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,13 +75,26 @@ class Transform {
   void SetAsLastSibling();
   void SetAsFirstSibling();
 
-  // Set by any change of this transform or an ancestor; whoever mirrors it (physics) clears it.
-  bool hasChanged = true;
+  // True after any change of this transform or an ancestor since the last ClearChanged (and
+  // from creation); whoever mirrors the pose (physics) clears it. A write stamps only the
+  // transform written; this looks up the parent chain, so moving the root of a deep rig costs
+  // nothing per bone.
+  bool hasChanged() const {
+    for (const Transform* t = this; t; t = t->parent_)
+      if (t->changedAt_ > clearedAt_) return true;
+    return false;
+  }
+  void ClearChanged() { clearedAt_ = changeClock_; }
 
  private:
   friend class Runtime;
-  void MarkChanged();
+  void MarkChanged() { changedAt_ = ++changeClock_; }
   void Detach();
+
+  // One clock for every transform (the main thread's), so stamps from any two compare.
+  static inline uint64_t changeClock_ = 0;
+  uint64_t changedAt_ = ++changeClock_;
+  uint64_t clearedAt_ = 0;
 
   GameObject& owner_;
   Vec3 localPosition_{0};

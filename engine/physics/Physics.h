@@ -110,6 +110,7 @@ class Collider : public Component {
   Vec3 center_{0};
   physics_detail::ColliderProxy* proxy_ = nullptr;
   PhysicsWorld* world_ = nullptr;
+  uint32_t ignoredPairs_ = 0;  // pairs with this collider in the world's ignore list
 };
 
 class SphereCollider : public Collider {
@@ -262,6 +263,8 @@ class PhysicsWorld : public System {
   bool GetIgnoreLayerCollision(int layerA, int layerB) const;
 
   size_t colliderCount() const;
+  // Trigger pairs overlapping after the last step.
+  size_t triggerPairCount() const;
 
   // Internal, for the components.
   void Register(Collider* c);

@@ -32,6 +32,71 @@ struct PairHash {
 };
 inline PairKey MakeKey(uint64_t x, uint64_t y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
 
+// Pairs by key in one flat table (open addressing, linear probing, backward-shift erase): every
+// overlapping trigger pair is looked up every step, and a node-based map spends that step on
+// allocation and pointer chasing.
+template <class V>
+class FlatPairMap {
+ public:
+  V* find(const PairKey& k) {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = Home(k);; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (!s.used) return nullptr;
+      if (s.key == k) return &s.value;
+    }
+  }
+  bool contains(const PairKey& k) { return find(k) != nullptr; }
+  void emplace(const PairKey& k, const V& v) {
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
+    size_t i = Home(k);
+    while (slots_[i].used) i = (i + 1) & mask_;
+    slots_[i] = {k, v, true};
+    ++size_;
+  }
+  bool erase(const PairKey& k) {
+    if (slots_.empty()) return false;
+    size_t i = Home(k);
+    for (;; i = (i + 1) & mask_) {
+      if (!slots_[i].used) return false;
+      if (slots_[i].key == k) break;
+    }
+    // Pull later entries of the run back so no lookup meets a hole before its key.
+    for (size_t j = (i + 1) & mask_; slots_[j].used; j = (j + 1) & mask_) {
+      size_t h = Home(slots_[j].key);
+      if (((j - h) & mask_) >= ((j - i) & mask_)) {
+        slots_[i] = slots_[j];
+        i = j;
+      }
+    }
+    slots_[i].used = false;
+    --size_;
+    return true;
+  }
+  size_t size() const { return size_; }
+
+ private:
+  struct Slot {
+    PairKey key{0, 0};
+    V value{};
+    bool used = false;
+  };
+  size_t Home(const PairKey& k) const {
+    uint64_t h = (k.a * 0x9E3779B97F4A7C15ull) ^ (k.b * 0xC2B2AE3D27D4EB4Full);
+    return size_t(h ^ (h >> 29)) & mask_;
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    mask_ = slots_.size() - 1;
+    size_ = 0;
+    for (auto& s : old)
+      if (s.used) emplace(s.key, s.value);
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0, size_ = 0;
+};
+
 struct BodyProxy;
 
 struct ColliderProxy {
@@ -165,7 +230,8 @@ struct PhysicsWorld::Impl {
     Collider* cb;
     uint64_t stamp;
   };
-  std::unordered_map<PairKey, PairState, PairHash> triggerPairs, contactPairs;
+  FlatPairMap<PairState> triggerPairs;
+  std::unordered_map<PairKey, PairState, PairHash> contactPairs;
   std::vector<PairKey> triggerOrder;  // insertion order, so callbacks run in a stable order
   uint64_t stamp = 0;
 
@@ -219,7 +285,8 @@ struct PhysicsWorld::Impl {
     return o->getUserIndex() == kColliderObj || o->getUserIndex() == kBodyObj;
   }
   bool Ignored(const ColliderProxy* a, const ColliderProxy* b) const {
-    return !ignored.empty() && ignored.count(MakeKey(a->key, b->key));
+    // Most colliders ignore nothing: their count settles it without a lookup.
+    return a->c->ignoredPairs_ && b->c->ignoredPairs_ && ignored.count(MakeKey(a->key, b->key));
   }
   bool IgnoredObjects(const btCollisionObject* a, const btCollisionObject* b) const {
     auto list = [](const btCollisionObject* o, ColliderProxy** buf, size_t& n) -> ColliderProxy** {
@@ -458,18 +525,22 @@ struct PhysicsWorld::Impl {
   }
 
   // --- callbacks ------------------------------------------------------------------------------
+  // Every component of the object present when the call began, while the object stays active;
+  // with `stayOnly`, only those that override OnTriggerStay (the call that runs every step).
   template <class F>
-  static void ToObject(Collider* self, const char* what, F&& f) {
+  static void ToObject(Collider* self, const char* what, F&& f, bool stayOnly = false) {
     GameObject& go = self->gameObject();
-    if (!go.activeInHierarchy() || go.destroyed()) return;
-    std::vector<Component*> comps;
-    comps.reserve(go.components().size());
-    for (auto& c : go.components()) comps.push_back(c.get());
+    if (!go.activeInHierarchy() || go.destroyed() || (stayOnly && !go.hasTriggerStayHandlers())) return;
     Runtime& rt = go.runtime();
     SlotId goId = go.id();
-    for (Component* c : comps) {
+    // Callbacks only append components, so the first n stay where they are.
+    const size_t n = go.components().size();
+    for (size_t i = 0; i < n; ++i) {
       if (!rt.LookupObject(goId) || !go.activeInHierarchy()) return;
-      if (c->destroyed()) continue;
+      const auto& list = go.components();
+      if (i >= list.size()) return;
+      Component* c = list[i].get();
+      if (c->destroyed() || (stayOnly && !c->wantsTriggerStay())) continue;
       rt.Guard(c, what, [&] { f(*c); });
     }
   }
@@ -481,15 +552,16 @@ struct PhysicsWorld::Impl {
       else if (k == Event::Stay) c.OnTriggerStay(other);
       else c.OnTriggerExit(other);
     };
+    const bool stay = k == Event::Stay;
     Runtime& rt = a->runtime();
     SlotId ida = detail::IdOf(a), idb = detail::IdOf(b);
     ToObject(a, names[k], [&](Component& c) {
       if (Component* other = rt.LookupComponent(idb)) call(c, *static_cast<Collider*>(other));
-    });
+    }, stay);
     if (!rt.LookupComponent(idb)) return;
     ToObject(b, names[k], [&](Component& c) {
       if (Component* other = rt.LookupComponent(ida)) call(c, *static_cast<Collider*>(other));
-    });
+    }, stay);
   }
 
   void Deliver(std::vector<Event>& events) {
@@ -503,7 +575,7 @@ struct PhysicsWorld::Impl {
         continue;
       }
       // An earlier callback may have disabled one side; its exit was delivered then.
-      if (e.kind != Event::Exit && !triggerPairs.count(MakeKey(Pack(e.a), Pack(e.b)))) continue;
+      if (e.kind != Event::Exit && !triggerPairs.contains(MakeKey(Pack(e.a), Pack(e.b)))) continue;
       DeliverTrigger(e.kind, e.ca, e.cb);
     }
   }
@@ -536,14 +608,14 @@ struct PhysicsWorld::Impl {
 
   void MarkTrigger(ColliderProxy* p, ColliderProxy* q, std::vector<Event>& events) {
     PairKey k = MakeKey(p->key, q->key);
-    auto it = triggerPairs.find(k);
-    if (it == triggerPairs.end()) {
+    PairState* st = triggerPairs.find(k);
+    if (!st) {
       triggerPairs.emplace(k, PairState{p->id, q->id, p->c, q->c, stamp});
       triggerOrder.push_back(k);
       events.push_back({Event::Enter, p->id, q->id, p->c, q->c, {}, {}});
-    } else if (it->second.stamp != stamp) {
-      it->second.stamp = stamp;
-      events.push_back({Event::Stay, it->second.a, it->second.b, it->second.ca, it->second.cb, {}, {}});
+    } else if (st->stamp != stamp) {
+      st->stamp = stamp;
+      events.push_back({Event::Stay, st->a, st->b, st->ca, st->cb, {}, {}});
     }
   }
 
@@ -613,11 +685,11 @@ struct PhysicsWorld::Impl {
     // Pairs not seen this step have separated.
     size_t w = 0;
     for (size_t r = 0; r < triggerOrder.size(); ++r) {
-      auto it = triggerPairs.find(triggerOrder[r]);
-      if (it == triggerPairs.end()) continue;
-      if (it->second.stamp != stamp) {
-        events.push_back({Event::Exit, it->second.a, it->second.b, it->second.ca, it->second.cb, {}, {}});
-        triggerPairs.erase(it);
+      PairState* st = triggerPairs.find(triggerOrder[r]);
+      if (!st) continue;
+      if (st->stamp != stamp) {
+        events.push_back({Event::Exit, st->a, st->b, st->ca, st->cb, {}, {}});
+        triggerPairs.erase(triggerOrder[r]);
         continue;
       }
       triggerOrder[w++] = triggerOrder[r];
@@ -951,6 +1023,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
 PhysicsWorld::~PhysicsWorld() = default;
 
 size_t PhysicsWorld::colliderCount() const { return impl_->proxies.size(); }
+size_t PhysicsWorld::triggerPairCount() const { return impl_->triggerPairs.size(); }
 
 Vec3 PhysicsWorld::gravity() const { return gl(impl_->world.getGravity()); }
 void PhysicsWorld::SetGravity(const Vec3& g) {
@@ -987,14 +1060,13 @@ void PhysicsWorld::Unregister(Collider* c) {
   auto& im = *impl_;
   // Leaving: every trigger this collider was in reports an exit now, while both sides exist.
   std::vector<Impl::PairState> exits;
-  for (auto it = im.triggerPairs.begin(); it != im.triggerPairs.end();) {
-    if (it->first.a == p->key || it->first.b == p->key) {
-      exits.push_back(it->second);
-      it = im.triggerPairs.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  // In the order the pairs began, like the exits of a step.
+  for (const PairKey& k : im.triggerOrder)
+    if (k.a == p->key || k.b == p->key)
+      if (Impl::PairState* st = im.triggerPairs.find(k)) {
+        exits.push_back(*st);
+        im.triggerPairs.erase(k);
+      }
   for (auto it = im.contactPairs.begin(); it != im.contactPairs.end();)
     it = it->first.a == p->key || it->first.b == p->key ? im.contactPairs.erase(it) : std::next(it);
   bool wasCC = p->cc != nullptr;
@@ -1103,14 +1175,14 @@ void PhysicsWorld::FixedStep(float dt) {
     }
     if (p->body) continue;
     if (p->c->gameObject().layer() != p->layer) im.Readd(p);
-    if (t.hasChanged) im.SyncOwn(p);
+    if (t.hasChanged()) im.SyncOwn(p);
   }
   for (auto& bp : im.bodies) {
     BodyProxy* b = bp.get();
     Transform& t = b->rb->transform();
     if (b->rb->gameObject().layer() != b->layer) im.RebuildBody(b);
     if (!b->inWorld) continue;
-    if (t.hasChanged) {
+    if (t.hasChanged()) {
       if (t.lossyScale() != b->scaleSeen) im.RebuildBody(b);
       btTransform pose = Impl::BodyPose(b);
       b->motion.setWorldTransform(pose);
@@ -1123,8 +1195,8 @@ void PhysicsWorld::FixedStep(float dt) {
     }
     b->preVel = b->body->getLinearVelocity();
   }
-  for (auto& p : im.proxies) p->c->transform().hasChanged = false;
-  for (auto& b : im.bodies) b->rb->transform().hasChanged = false;
+  for (auto& p : im.proxies) p->c->transform().ClearChanged();
+  for (auto& b : im.bodies) b->rb->transform().ClearChanged();
 
   // 2. Step; the runtime owns the fixed step, so no substeps here.
   im.world.stepSimulation(dt, 0, dt);
@@ -1137,13 +1209,14 @@ void PhysicsWorld::FixedStep(float dt) {
     b->rb->transform().SetPositionAndRotation(gl(w.getOrigin()), gl(w.getRotation()));
   }
   for (auto& p : im.proxies)
-    if (!p->body && p->c->transform().hasChanged) im.SyncOwn(p.get());
-  for (auto& p : im.proxies) p->c->transform().hasChanged = false;
-  for (auto& b : im.bodies) b->rb->transform().hasChanged = false;
+    if (!p->body && p->c->transform().hasChanged()) im.SyncOwn(p.get());
+  for (auto& p : im.proxies) p->c->transform().ClearChanged();
+  for (auto& b : im.bodies) b->rb->transform().ClearChanged();
 
   // 4. Contacts, then callbacks.
   ++im.stamp;
   std::vector<Event> events;
+  events.reserve(im.triggerOrder.size() + 64);  // about one per pair that touched last step
   im.CollectTriggers(events);
   im.CollectContacts(events);
   im.Deliver(events);
@@ -1214,6 +1287,8 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
   PairKey k = MakeKey(Pack(detail::IdOf(&a)), Pack(detail::IdOf(&b)));
   if (ignore) {
     if (!im.ignored.insert(k).second) return;
+    ++a.ignoredPairs_;
+    ++b.ignoredPairs_;
     if (a.proxy_ && b.proxy_) {
       btCollisionObject* oa = im.ObjectOf(a.proxy_);
       btCollisionObject* ob = im.ObjectOf(b.proxy_);
@@ -1222,8 +1297,10 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
         im.world.getPairCache()->removeOverlappingPair(oa->getBroadphaseHandle(), ob->getBroadphaseHandle(),
                                                        &im.dispatcher);
     }
-  } else if (im.ignored.erase(k) && a.proxy_) {
-    im.Readd(a.proxy_);  // lets the broadphase find the pair again
+  } else if (im.ignored.erase(k)) {
+    --a.ignoredPairs_;
+    --b.ignoredPairs_;
+    if (a.proxy_) im.Readd(a.proxy_);  // lets the broadphase find the pair again
   }
 }
 
@@ -1231,7 +1308,15 @@ void PhysicsWorld::ForgetIgnores(const Collider& c) {
   auto& set = impl_->ignored;
   if (set.empty()) return;
   const uint64_t k = Pack(detail::IdOf(&c));
-  std::erase_if(set, [k](const PairKey& p) { return p.a == k || p.b == k; });
+  Runtime& rt = c.gameObject().runtime();
+  std::erase_if(set, [&](const PairKey& p) {
+    if (p.a != k && p.b != k) return false;
+    uint64_t other = p.a == k ? p.b : p.a;
+    if (auto* o = dynamic_cast<Collider*>(rt.LookupComponent({uint32_t(other >> 32), uint32_t(other)})))
+      if (o != &c && o->ignoredPairs_ > 0) --o->ignoredPairs_;
+    return true;
+  });
+  const_cast<Collider&>(c).ignoredPairs_ = 0;
 }
 
 size_t PhysicsWorld::ignoredPairCount() const { return impl_->ignored.size(); }

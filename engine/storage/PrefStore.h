@@ -84,6 +84,8 @@ class PrefStore {
   // Keys written since the last successful flush.
   size_t unflushedCount() const { return dirty_.size(); }
   size_t size() const { return cache_.size(); }
+  // Every readable value, for a copy of the store elsewhere (a worker process).
+  const std::unordered_map<std::string, Value>& values() const { return cache_; }
   // The open connection, for diagnostics and tests (PRAGMAs, fault injection).
   sqlite3* connection() const { return db_; }
 

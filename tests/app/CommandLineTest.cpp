@@ -84,6 +84,8 @@ TEST(CommandLine, BadArgumentsSayWhatWasWrongAndExitWithStatus2) {
            Case{"--scene ''", "option '--scene' needs a value (NAME)"},
            Case{"--log-level loud", "must be debug, info, warning or error"},
            Case{"--ads sometimes", "must be local, nofill or off"},
+           Case{"--matches 2 --jobs 0", "bad value '0' for '--jobs': must be a whole number from 1 to 1024"},
+           Case{"--matches 2 --jobs abc", "bad value 'abc' for '--jobs': not a whole number"},
            Case{"--headless --scene NoSuchScene", "unknown scene 'NoSuchScene'"},
        }) {
     RunResult r = Launch(c.args);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 
@@ -57,13 +59,51 @@ TEST(MatchRunner, AHeadlessMatchPlaysToItsEndTheSameWayTwice) {
 
   // The second match of a run replays alone from its seed and level: nothing of the first match
   // carries over but the profile.
-  nlohmann::json run = Simulate(dir, "run.json", "--matches 2 --seed 21 --level 1");
+  nlohmann::json run = Simulate(dir, "run.json", "--matches 2 --seed 21 --level 1 --jobs 1");
   ASSERT_TRUE(run.is_object());
   ASSERT_EQ(run["matches"].size(), 2u);
   const auto& second = run["matches"][1];
   nlohmann::json alone = Simulate(dir, "alone.json", "--matches 1 --seed 22 --level " + second["level"].dump());
   ASSERT_TRUE(alone.is_object());
   EXPECT_EQ(alone["matches"][0], second);
+  fs::remove_all(dir);
+}
+
+// Worker processes play what one process plays: every match record the same and in the same
+// order, and the profile left behind the same. The run starts below the level that brings the
+// stinger's info graphic, so a match in it changes the profile the next one starts from (the
+// workers' guesses about it are then wrong), and --balance plays each level from the profile
+// the levels before it left.
+TEST(MatchRunner, WorkerProcessesReportWhatOneProcessReports) {
+  fs::path dir = fs::temp_directory_path() / ("blastara_jobs_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  nlohmann::json one = Simulate(dir, "one.json", "--matches 7 --seed 3 --level 2 --jobs 1");
+  nlohmann::json three = Simulate(dir, "three.json", "--matches 7 --seed 3 --level 2 --jobs 3");
+  ASSERT_TRUE(one.is_object() && three.is_object());
+  ASSERT_EQ(one["matches"].size(), 7u);
+  EXPECT_EQ(one["matches"], three["matches"]);
+  for (const char* k : {"matches", "top3", "stuck", "meanRank", "frames", "gameSeconds"})
+    EXPECT_EQ(one["summary"][k], three["summary"][k]) << k;
+  // What the next run starts from: the stored level and bombs are the same after both.
+  nlohmann::json nextOne = Simulate(dir, "one.json", "--matches 1 --seed 40 --jobs 1");
+  nlohmann::json nextThree = Simulate(dir, "three.json", "--matches 1 --seed 40 --jobs 1");
+  EXPECT_EQ(nextOne["matches"], nextThree["matches"]);
+
+  auto balance = [&](const std::string& jobs) {
+    fs::path out = dir / ("balance" + jobs + ".txt");
+    std::string cmd = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(BLASTARA_BINARY) +
+                      "' --headless --autoplay --balance 1 --seed 5 --jobs " + jobs + " --data-dir '" +
+                      (dir / ("balance" + jobs)).string() + "' >'" + out.string() + "' 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The folder line names a different folder in each run; the table is what counts.
+    return text.substr(std::min(text.size(), text.find("level  matches")));
+  };
+  std::string b1 = balance("1");
+  EXPECT_NE(b1.find("level  matches"), std::string::npos) << b1;
+  EXPECT_EQ(b1, balance("2"));
   fs::remove_all(dir);
 }
 

@@ -191,6 +191,25 @@ TEST_F(RuntimeTest, FindByTypeFollowsAddsRemovalsAndActivation) {
   EXPECT_EQ(rt.FindObjectOfType<Derived>(), nullptr);
 }
 
+// Lookups answer in the order of the component slots, as a fresh walk over every component would,
+// also after a freed slot is reused: the first match is the same however the index was kept.
+TEST_F(RuntimeTest, FindByTypeKeepsSlotOrderWhenSlotsAreReused) {
+  struct Tagged : Component {};
+  rt.FindObjectsOfType<Tagged>();  // the index exists before the components come and go
+  auto* first = rt.CreateObject("first")->AddComponent<Tagged>();
+  auto* middle = rt.CreateObject("middle");
+  middle->AddComponent<Tagged>();
+  auto* last = rt.CreateObject("last")->AddComponent<Tagged>();
+  rt.Destroy(middle);
+  rt.Step(0.01f);
+  auto* reused = rt.CreateObject("reused")->AddComponent<Tagged>();
+  EXPECT_EQ(rt.FindObjectsOfType<Tagged>(), (std::vector<Tagged*>{first, reused, last}));
+  EXPECT_EQ(rt.FindObjectOfType<Tagged>(), first);
+  rt.Destroy(&first->gameObject());
+  rt.Step(0.01f);
+  EXPECT_EQ(rt.FindObjectOfType<Tagged>(), reused);
+}
+
 TEST_F(RuntimeTest, FixedStepsFollowGameTime) {
   struct Fixed : Component {
     int n = 0;

@@ -1,0 +1,40 @@
+#include "engine/core/ProcessMemory.h"
+
+#include <cstdio>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace engine::memory {
+
+double ResidentMB() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  unsigned long long size = 0, resident = 0;
+  int got = std::fscanf(f, "%llu %llu", &size, &resident);
+  std::fclose(f);
+  return got == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+double PeakResidentMB() {
+  double kb = 0;
+  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+    std::fclose(f);
+  }
+  if (kb <= 0) {  // no /proc: the coarser figure is better than none
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    kb = double(ru.ru_maxrss);
+  }
+  return kb / 1024.0;
+}
+
+double HeapInUseMB() {
+  struct mallinfo2 mi = mallinfo2();
+  return double(mi.uordblks + mi.hblkhd) / (1024.0 * 1024.0);
+}
+
+}  // namespace engine::memory
