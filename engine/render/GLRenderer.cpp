@@ -389,6 +389,8 @@ struct MeshUniforms {
 };
 }  // namespace
 
+static uint64_t gProviderSerial = 0;
+
 struct GLRenderer::Impl {
   bool ready = false;
   GLuint meshProg = 0, shadowProg = 0, skyProg = 0, quadProg = 0;
@@ -814,6 +816,7 @@ bool GLRenderer::Init(std::string* error) {
   glBindTexture(GL_TEXTURE_2D, 0);
 
   TextureProvider::Install(std::make_unique<GLTextures>());
+  ++gProviderSerial;
   RenderTexture::releaseGpu = &releaseTarget;
 
   ImGui::SetCurrentContext(imgui::Context());
@@ -862,6 +865,7 @@ void GLRenderer::Shutdown() {
   if (I.fontTex) glDeleteTextures(1, &I.fontTex);
   I.fontTex = 0;
   TextureProvider::Install(nullptr);
+  ++gProviderSerial;
   RenderTexture::releaseGpu = nullptr;
   for (auto& [s, m] : I.meshes) freeMesh(m);
   I.meshes.clear();
@@ -933,6 +937,8 @@ bool GLRenderer::ReadPixels(int w, int h, ImageData& out) const {
   for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
   return true;
 }
+
+uint64_t TextureProviderSerial() { return gProviderSerial; }
 
 bool WritePng(const std::filesystem::path& file, const ImageData& img, std::string* error) {
   if (img.width <= 0 || img.height <= 0 || img.rgba.size() < size_t(img.width) * img.height * 4) {

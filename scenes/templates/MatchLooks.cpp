@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "bombs/ShootingGun.h"
 #include "engine/core/GameObject.h"
@@ -10,6 +11,7 @@
 #include "engine/core/Textures.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GLRenderer.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -68,9 +70,10 @@ int KindMarkShape(BombTypes kind) {
 }
 
 uint64_t RangeTexture(bool dashed) {
-  static std::map<std::pair<const TextureProvider*, bool>, uint64_t> made;
+  static std::map<std::tuple<const TextureProvider*, uint64_t, bool>, uint64_t> made;
   TextureProvider& provider = TextureProvider::Get();
-  if (auto it = made.find({&provider, dashed}); it != made.end()) return it->second;
+  const auto key = std::make_tuple(&provider, TextureProviderSerial(), dashed);
+  if (auto it = made.find(key); it != made.end()) return it->second;
   constexpr int kSize = 512;
   ImageData img;
   img.width = img.height = kSize;
@@ -84,7 +87,7 @@ uint64_t RangeTexture(bool dashed) {
       const float u = (x + 0.5f) * px - 1.f, v = (y + 0.5f) * px - 1.f;
       const float r = std::hypot(u, v);
       // Only the outer band is filled, deepening toward the rim: the middle stays the floor's.
-      float fill = band(r, 0.8f, 0.95f) * 0.16f * std::clamp((r - 0.8f) / 0.15f, 0.f, 1.f);
+      float fill = band(r, 0.84f, 0.95f) * 0.15f * std::clamp((r - 0.84f) / 0.11f, 0.f, 1.f);
       float rim = band(r, 0.955f, 0.99f);
       if (dashed) {
         const float a = std::atan2(v, u);
@@ -95,7 +98,7 @@ uint64_t RangeTexture(bool dashed) {
       }
       img.rgba[(size_t(y) * kSize + x) * 4 + 3] = uint8_t(std::lround(std::max(fill, rim) * 255.f));
     }
-  return made[{&provider, dashed}] = provider.Create(img);
+  return made[key] = provider.Create(img);
 }
 
 void AddBombDetails(Runtime& rt, GameObject* go, BombTypes kind, float r, bool thrown) {
