@@ -32,6 +32,8 @@
 #include "match/PauseHandler.h"
 #include "match/UiManager.h"
 #include "scenes/templates/AbilitiesPopup.h"
+#include "engine/core/Application.h"
+#include "scenes/templates/MatchLooks.h"
 #include "scenes/templates/MatchMakingPopup.h"
 #include "scenes/templates/SettingsPopup.h"
 #include "scenes/templates/UiBuild.h"
@@ -366,6 +368,10 @@ GameObject* GamePlayHud(Runtime& rt) {
     if (auto* t = timerRef.get()) t->StartGameTimer();
   });
 
+  if (!Application::isHeadless) {  // the top pills step aside for the statue below them
+    auto* avoid = root->AddComponent<PillsAvoidStatues>();
+    avoid->pills = {Ref<ui::RectTransform>(GetRect(&timerPanel->gameObject())), Ref<ui::RectTransform>(GetRect(&alive->gameObject()))};
+  }
   ui->showPlayerRank = Label(rt, "PlayerRank", r, "", 90, {0.5f, 0.5f}, {0, 180}, {900, 130});
   ui->gamePlay = play;
 
