@@ -107,7 +107,7 @@ vec3 surface(vec3 c, inout float smoothK) {
   } else if (uPattern == 5) {  // wall: courses of blocks, a pale cap, grime at the foot
     vec2 hs; bool top; vec2 uv = faceUV(hs, top);
     if (top) {
-      c = mix(c, vec3(1.0), 0.25);
+      c = mix(c, vec3(1.0), 0.1);
     } else {
       float y = (vLocal.y + uHalf.y) / (s * 0.5);
       float row = floor(y);
