@@ -134,7 +134,10 @@ vec3 surface(vec3 c, inout float smoothK) {
     float hazard = step(abs(y), 0.16) * step(0.5, fract(a * 2.5 + y * 1.2));
     c = mix(c, vec3(0.95, 0.85, 0.2), hazard);
     c = mix(c, uPatColor, hoop);
-    if (vLocalN.y > 0.5) c = mix(uPatColor, c, step(0.18, length(vLocal.xz) - uHalf.x * 0.7));
+    if (vLocalN.y > 0.5) {  // the lid: a rim and a bung
+      float d = length(vLocal.xz) / max(uHalf.x, 0.01);
+      c = mix(c * 0.8, uPatColor, max(step(0.84, d), 1.0 - step(0.16, abs(d - 0.45) + 0.1)));
+    }
     smoothK = mix(smoothK, 0.7, hoop);
   } else if (uPattern == 8) {  // frost: crusted, glinting
     float n = noise(vLocal * 18.0);
