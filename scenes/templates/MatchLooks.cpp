@@ -173,18 +173,19 @@ void AddBombDetails(Runtime& rt, GameObject* go, BombTypes kind, float r, bool t
 }
 
 GameObject* AddKindMark(Runtime& rt, Transform* parent, BombTypes kind, Vec3 local, float size) {
+  // A dark disc behind a white icon, readable over any floor. Equal depths draw in the order
+  // they were enabled, so the disc comes first.
   GameObject* go = rt.CreateObject("KindMark", parent);
   go->transform().SetLocalPosition(local);
-  auto* s = go->AddComponent<SpriteRenderer>();
-  s->shape = SpriteShape(KindMarkShape(kind));
-  s->color = {1.f, 1.f, 1.f, 0.95f};
-  s->size = Vec2(size);
-  // A dark backing disc keeps the white icon readable over any floor.
-  GameObject* back = rt.CreateObject("Backing", &go->transform());
-  auto* b = back->AddComponent<SpriteRenderer>();
+  auto* b = go->AddComponent<SpriteRenderer>();
   b->shape = SpriteShape::Disc;
-  b->color = {0.05f, 0.06f, 0.1f, 0.7f};
+  b->color = {0.05f, 0.06f, 0.1f, 0.75f};
   b->size = Vec2(size * 1.35f);
+  GameObject* icon = rt.CreateObject("Icon", &go->transform());
+  auto* s = icon->AddComponent<SpriteRenderer>();
+  s->shape = SpriteShape(KindMarkShape(kind));
+  s->color = {1.f, 1.f, 1.f, 1.f};
+  s->size = Vec2(size);
   go->AddComponent<ColourAidMark>();
   return go;
 }
