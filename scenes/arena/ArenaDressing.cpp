@@ -56,7 +56,7 @@ void Trees(Runtime& rt, Transform* parent, float halfX, float halfZ) {
   int n = 0;
   for (int ring = 0; ring < 2; ++ring) {
     const float out = 6.f + 9.f * float(ring);
-    const int count = ring == 0 ? 20 : 16;
+    const int count = ring == 0 ? 12 : 8;  // each tree is two draws: llvmpipe pays per draw
     for (int i = 0; i < count; ++i, ++n) {
       float a = (float(i) + Hash(n, 1) * 0.6f) / float(count) * 6.2831853f + float(ring) * 0.2f;
       // On a rounded square around the walls.
@@ -72,24 +72,20 @@ void Trees(Runtime& rt, Transform* parent, float halfX, float halfZ) {
       trunk->meshOffset = {0, h * 0.2f, 0};
       trunk->castShadows = false;
       Color leaf = Hash(n, 5) > 0.5f ? Color{0.22f, 0.52f, 0.25f} : Color{0.30f, 0.58f, 0.22f};
-      auto* low = tree->AddComponent<MeshRenderer>(MeshShape::Cone(h * 0.32f, h * 0.55f),
+      auto* low = tree->AddComponent<MeshRenderer>(MeshShape::Cone(h * 0.3f, h * 0.8f),
                                                    Lit(leaf, SurfacePattern::Terrain, Scale(leaf, 0.75f), 0.8f));
-      low->meshOffset = {0, h * 0.55f, 0};
+      low->meshOffset = {0, h * 0.72f, 0};
       low->castShadows = false;
-      auto* top = tree->AddComponent<MeshRenderer>(MeshShape::Cone(h * 0.22f, h * 0.45f),
-                                                   Lit(Scale(leaf, 1.12f), SurfacePattern::Terrain, leaf, 0.6f));
-      top->meshOffset = {0, h * 0.88f, 0};
-      top->castShadows = false;
     }
   }
 }
 
 void Hills(Runtime& rt, Transform* parent) {
   // Low domes on the horizon, bluer with distance; the fog melts their feet into the sky.
-  for (int i = 0; i < 14; ++i) {
-    float a = (float(i) + Hash(i, 7) * 0.5f) / 14.f * 6.2831853f;
+  for (int i = 0; i < 8; ++i) {
+    float a = (float(i) + Hash(i, 7) * 0.5f) / 8.f * 6.2831853f;
     float d = 120.f + Hash(i, 8) * 60.f;
-    float r = 40.f + Hash(i, 9) * 35.f;
+    float r = 55.f + Hash(i, 9) * 35.f;
     const float far = (d - 120.f) / 60.f;
     Color c{0.36f - 0.04f * far, 0.55f - 0.03f * far, 0.40f + 0.08f * far, 1.f};
     GameObject* hill = Deco(rt, "Hill", parent, {std::cos(a) * d, -r * 0.72f, std::sin(a) * d}, MeshShape::Sphere(r),
@@ -187,8 +183,14 @@ void DressArena(Runtime& rt, const ArenaLayout& layout, Transform* root) {
   // The land beyond the wall: ground to the horizon, trees, hills, a hazy far distance.
   Deco(rt, "Land", deco, {0, -0.04f, 0}, MeshShape::Plane(600, 600),
        Lit({0.40f, 0.62f, 0.36f}, SurfacePattern::Terrain, {0.55f, 0.60f, 0.35f}, 9.f));
-  Deco(rt, "Path", deco, {0, -0.03f, 0}, MeshShape::Box({layout.size.x + 5.f, 0.01f, layout.size.y + 5.f}),
-       Lit({0.62f, 0.55f, 0.42f}, SurfacePattern::Terrain, {0.50f, 0.46f, 0.36f}, 2.f));
+  // A dirt path around the outside of the wall, in strips: one slab under the whole floor would
+  // be shaded under every floor pixel the renderer draws after it.
+  const Material dirt = Lit({0.62f, 0.55f, 0.42f}, SurfacePattern::Terrain, {0.50f, 0.46f, 0.36f}, 2.f);
+  const float pw = 3.5f;
+  Deco(rt, "Path", deco, {0, -0.03f, hz + pw / 2}, MeshShape::Box({layout.size.x + 2 * pw, 0.01f, pw}), dirt);
+  Deco(rt, "Path", deco, {0, -0.03f, -hz - pw / 2}, MeshShape::Box({layout.size.x + 2 * pw, 0.01f, pw}), dirt);
+  Deco(rt, "Path", deco, {hx + pw / 2, -0.03f, 0}, MeshShape::Box({pw, 0.01f, layout.size.y}), dirt);
+  Deco(rt, "Path", deco, {-hx - pw / 2, -0.03f, 0}, MeshShape::Box({pw, 0.01f, layout.size.y}), dirt);
   Trees(rt, deco, hx, hz);
   Hills(rt, deco);
   RenderSettings::fog = true;

@@ -110,9 +110,8 @@ void AddBombDetails(Runtime& rt, GameObject* go, BombTypes kind, float r, bool t
       cap->material.patternColor = {0.35f, 0.33f, 0.3f};
       if (!thrown) Detail(Child(rt, go, "Fuse", {0, r * 1.2f, 0}), MeshShape::Cylinder(r * 0.12f, r * 0.5f), {0.8f, 0.66f, 0.4f});
       // A glint on the shell: a black ball reads as a hole at 30 pixels without it.
-      auto* glint = Detail(Child(rt, go, "Glint", {-r * 0.42f, r * 0.45f, -r * 0.55f}), MeshShape::Sphere(r * 0.16f),
-                           {1, 1, 1});
-      glint->material.unlit = true;
+      if (thrown) Detail(Child(rt, go, "Glint", {-r * 0.42f, r * 0.45f, -r * 0.55f}), MeshShape::Sphere(r * 0.16f),
+                           {1, 1, 1})->material.unlit = true;
       GameObject* spark = Child(rt, go, "SparkGlow", {0, r * 1.5f, 0});
       auto* s = spark->AddComponent<SpriteRenderer>();
       s->shape = SpriteShape::SoftDisc;
@@ -131,6 +130,7 @@ void AddBombDetails(Runtime& rt, GameObject* go, BombTypes kind, float r, bool t
                            {0.85f, -0.3f, -0.4f}};
       int i = 0;
       for (Vec3 d : dirs) {
+        if (!thrown && i >= 3) break;  // a pad or a hand shows three: each is a draw
         d = glm::normalize(d);
         GameObject* c = Child(rt, go, "Crystal", d * (r * 0.85f));
         c->transform().SetLocalRotation(glm::rotation(Vec3(0, 1, 0), d));
@@ -148,8 +148,9 @@ void AddBombDetails(Runtime& rt, GameObject* go, BombTypes kind, float r, bool t
         sting->transform().SetLocalEulerAngles({180, 0, 0});
         Detail(sting, MeshShape::Cone(r * 0.32f, r * 0.8f), {0.16f, 0.1f, 0.25f});
       }
-      // Two small wings: a hornet, not a plum.
+      // Two small wings on the flying one: a hornet, not a plum.
       for (float side : {-1.f, 1.f}) {
+        if (!thrown) break;
         GameObject* w = Child(rt, go, "Wing", {side * r * 0.7f, r * 0.75f, 0});
         w->transform().SetLocalEulerAngles({0, 0, side * -35.f});
         auto* m = Detail(w, MeshShape::Sphere(r * 0.45f), {0.9f, 0.95f, 1.f}, 0.9f);
