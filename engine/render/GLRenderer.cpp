@@ -78,8 +78,10 @@ vec3 surface(vec3 c, inout float smoothK) {
     vec2 w = vWorld.xz;
     float checker = mod(floor(w.x / s) + floor(w.y / s), 2.0);
     c *= mix(0.955, 1.035, checker);
-    c *= 0.9 + 0.16 * (n2(w * 2.7) * 0.5 + n2(w * 9.0) * 0.5);
-    c = mix(c, uPatColor, smoothstep(0.66, 0.9, n2(w * 0.23 + 7.0)) * 0.45);
+    // One noise lookup: the floor is most of the screen, and software GL pays per pixel.
+    float n = n2(w * 0.9);
+    c *= 0.93 + 0.1 * n;
+    c = mix(c, uPatColor, smoothstep(0.72, 0.95, n) * 0.35);
   } else if (uPattern == 2) {  // stone tiles with grout
     vec2 w = vWorld.xz / s;
     vec2 f = abs(fract(w) - 0.5);
@@ -89,9 +91,8 @@ vec3 surface(vec3 c, inout float smoothK) {
     c = mix(c, uPatColor, grout);
   } else if (uPattern == 3) {  // rolling ground: grass and dry patches
     vec2 w = vWorld.xz / s;
-    float n = n2(w) * 0.6 + n2(w * 3.1) * 0.3 + n2(w * 11.0) * 0.1;
+    float n = n2(w) * 0.7 + n2(w * 3.1) * 0.3;
     c = mix(c, uPatColor, smoothstep(0.45, 0.75, n));
-    c *= 0.9 + 0.15 * n2(vWorld.xz * 1.7);
   } else if (uPattern == 4) {  // crate: dark frame, planks, a brace across each side
     vec2 hs; bool top; vec2 uv = faceUV(hs, top);
     vec2 e = hs - abs(uv);
