@@ -10,6 +10,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/ui/Ui.h"
 #include "frontend/Toast.h"
+#include "preferences/PreferenceHandler.h"
 #include "services/AdService.h"
 #include "services/AnalyticsHandler.h"
 
@@ -26,6 +27,7 @@ void SettingsHandler::OnEnable() {
   if (auto* t = buildVersion.get()) t->text = std::string("v") + BLASTARA_VERSION;
   if (auto* g = musicOff.get()) g->SetActive(!On(music));
   if (auto* g = soundOff.get()) g->SetActive(!On(sound));
+  if (auto* g = colourAidOff.get()) g->SetActive(PreferenceHandler::ColourVisionAid.Get() == 0);
   ShowConsentState();
   if (menuCharacterToggle) menuCharacterToggle->Raise(false);
   AnalyticsHandler::LogDesignEvent("Settings:Open");
@@ -68,6 +70,14 @@ void SettingsHandler::SoundControl() {
   if (sound) sound->SetValue(turnOn);
   if (!turnOn)
     if (auto* s = SoundManager::Instance) s->StopSound();
+}
+
+void SettingsHandler::ColourAidControl() {
+  Click();
+  const bool turnOn = PreferenceHandler::ColourVisionAid.Get() == 0;
+  if (auto* off = colourAidOff.get()) off->SetActive(!turnOn);
+  PreferenceHandler::ColourVisionAid.Set(turnOn ? 1 : 0);
+  PreferenceHandler::SavePrefs();
 }
 
 void SettingsHandler::OpenPrivacyPolicy() {

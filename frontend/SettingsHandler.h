@@ -32,6 +32,7 @@ class SettingsHandler : public engine::Component {
   static constexpr const char* kLinkFailedToast = "Could not open the link";
 
   engine::Ref<engine::GameObject> musicOff, soundOff;
+  engine::Ref<engine::GameObject> colourAidOff;  // shapes beside colours for bombs, pads and rings
   std::shared_ptr<BaseArchitecture::Variables::DBBool> music, sound;
   engine::Ref<engine::ui::Text> buildVersion;
   engine::Ref<engine::ui::Text> consentState;  // what the ad service holds now
@@ -45,6 +46,7 @@ class SettingsHandler : public engine::Component {
 
   void MusicControls();
   void SoundControl();
+  void ColourAidControl();
   void OpenPrivacyPolicy();
   // Reopens the ad service's consent dialog; its answer reaches the service directly.
   void WithDrawConsent();

@@ -17,6 +17,7 @@ class PreferenceHandler {
   static constexpr IntPreference DailyGiftTutorial{"DailyGiftTutorial", 0, 0, 1};
   static constexpr IntPreference DirectlyInGameplay{"DirectlyInGameplay", 0, 0, 1};
   static constexpr IntPreference MenuFirstTime{"MenuFirstTime", 0, 0, 1};
+  static constexpr IntPreference ColourVisionAid{"ColourVisionAid", 0, 0, 1};  // shapes beside the kinds' colours
   static constexpr FloatPreference SoundVolume{"SoundVolume", 1.f, 0.f, 1.f};
   static constexpr TextPreference remoteLevelSequence{"LevelSequence", "1,4,4,3,2,4,1,3,2"};
   static constexpr TextPreference PlayerProgress{"PlayerProgress", ""};

@@ -372,6 +372,17 @@ std::vector<int16_t> MakeStingerHum() {
               .env = {0.0001f, 0.001f, 1, 0.0001f}, .vibrato = 0.012f, .vibratoHz = 11, .lowpass = 1500});
   return Finish(b, 0.55f);
 }
+// A sharp electric crack with a falling buzz: the stinger's own voice, not a second explosion.
+std::vector<int16_t> MakeStingerBlast() {
+  Buf b(1.0f);
+  AddNoise(b, 0, 0.05f, 0.9f, {0.0005f, 0.04f, 0.3f, 0.2f}, 11000, 2500, 1500, 0, 13);
+  AddTone(b, {.start = 0, .held = 0.25f, .freq = 440, .freqEnd = 70, .amp = 0.55f, .wave = Wave::Saw,
+              .env = {0.001f, 0.15f, 0.5f, 0.4f}, .vibrato = 0.03f, .vibratoHz = 30, .lowpass = 2400, .detune = 25});
+  AddTone(b, {.start = 0, .held = 0.12f, .freq = 140, .freqEnd = 40, .amp = 0.7f, .wave = Wave::Sine,
+              .env = {0.002f, 0.1f, 0.5f, 0.45f}});
+  AddNoise(b, 0.03f, 0.18f, 0.4f, {0.005f, 0.2f, 0.3f, 0.5f}, 3000, 300, 0, 0, 17);
+  return Finish(b, 0.85f);
+}
 std::vector<int16_t> MakePickup() {
   Buf b(0.45f);
   int notes[] = {72, 76, 79, 84};
@@ -551,6 +562,7 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
       {"explosion", MakeExplosion},
       {"ice", MakeIce},
       {"stinger_hum", MakeStingerHum},
+      {"stinger_blast", MakeStingerBlast},
       {"pickup", MakePickup},
       {"heal", MakeHeal},
       {"death", MakeDeath},

@@ -101,13 +101,16 @@ void collectQuads(Runtime& rt, CameraPass& pass, FrameLists& out, std::vector<Pe
     Vec3 p = s->transform().position();
     uint32_t first = begin();
     float shape = s->texture ? -1.f : float(int(s->shape));
+    Vec4 col = toVec4(s->color);
+    col.a *= std::clamp(s->fade, 0.f, 1.f);
+    if (col.a <= 0.002f) continue;
     Vec3 scale = s->transform().lossyScale();
     Vec2 size = s->size * Vec2(scale.x, scale.y);
     if (s->billboard) {
-      billboard(pass, p, size, s->angle, toVec4(s->color), shape, right, up);
+      billboard(pass, p, size, s->angle, col, shape, right, up);
     } else {
       Quat q = s->transform().rotation() * math::AngleAxis(s->angle, math::Forward());
-      billboard(pass, p, size, 0, toVec4(s->color), shape, q * math::Right(), q * math::Up());
+      billboard(pass, p, size, 0, col, shape, q * math::Right(), q * math::Up());
     }
     finish(first, depthOf(p), s->texture, s->additive);
   }
@@ -245,6 +248,7 @@ void PrepareFrame(Runtime& rt, Vec2 screen, FrameLists& out) {
     pass.target = cam->targetTexture.get();
     pass.opaque.clear();
     pass.transparent.clear();
+    pass.seeThrough.clear();
     pass.quads.clear();
     pass.batches.clear();
     pass.shadow.casters.clear();
@@ -306,11 +310,20 @@ void PrepareFrame(Runtime& rt, Vec2 screen, FrameLists& out) {
       it.unlit = m.unlit;
       it.receiveShadows = mr->receiveShadows;
       it.additive = m.blend == BlendMode::Additive;
+      it.pattern = int(m.pattern);
+      it.patternColor = {m.patternColor.r, m.patternColor.g, m.patternColor.b};
+      it.patternScale = m.patternScale > 1e-4f ? m.patternScale : 1.f;
+      it.seeThrough = toVec4(mr->seeThroughColor);
       it.depth = glm::dot(center - pass.position, pass.forward);
       if (caster) pass.shadow.casters.push_back(it);
       if (!visible) continue;
       ++out.meshCount;
-      if (mr->isTransparent())
+      bool transparent = mr->isTransparent();
+      if (it.seeThrough.a > 0.001f) {
+        pass.seeThrough.push_back(it);
+        if (!transparent) continue;  // drawn after the see-through glow, not with the rest
+      }
+      if (transparent)
         pass.transparent.push_back(it);
       else
         pass.opaque.push_back(std::move(it));

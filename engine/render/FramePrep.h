@@ -30,6 +30,10 @@ struct DrawItem {
   bool unlit = false;
   bool receiveShadows = true;
   bool additive = false;
+  int pattern = 0;    // SurfacePattern
+  Vec3 patternColor{0};
+  float patternScale = 1;
+  Vec4 seeThrough{0}; // colour where hidden; alpha 0 = not drawn so
   float depth = 0;    // distance along the view, for sorting
 };
 
@@ -67,6 +71,7 @@ struct CameraPass {
   Color background;
   ShadowSetup shadow;
   std::vector<DrawItem> opaque, transparent;  // transparent sorted far to near
+  std::vector<DrawItem> seeThrough;           // drawn last, only where something nearer hides them
   std::vector<QuadVertex> quads;               // 4 per quad
   std::vector<QuadBatch> batches;
 };

@@ -16,6 +16,7 @@
 #include "engine/imgui/ImGuiLayer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
 
 namespace engine {
@@ -30,26 +31,126 @@ layout(location=1) in vec3 aNormal;
 layout(location=2) in vec2 aUV;
 uniform mat4 uModel, uViewProj, uLightVP;
 uniform mat3 uNormalMat;
-out vec3 vWorld; out vec3 vNormal; out vec4 vLight; out vec3 vLocal;
+out vec3 vWorld; out vec3 vNormal; out vec4 vLight; out vec3 vLocal; out vec3 vLocalN;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
-  vWorld = w.xyz; vNormal = uNormalMat * aNormal; vLight = uLightVP * w; vLocal = aPos;
+  vWorld = w.xyz; vNormal = uNormalMat * aNormal; vLight = uLightVP * w; vLocal = aPos; vLocalN = aNormal;
   gl_Position = uViewProj * w;
 })";
 
 const char* kMeshFS = R"(#version 330 core
-in vec3 vWorld; in vec3 vNormal; in vec4 vLight; in vec3 vLocal;
+in vec3 vWorld; in vec3 vNormal; in vec4 vLight; in vec3 vLocal; in vec3 vLocalN;
 out vec4 frag;
 uniform vec4 uColor; uniform vec3 uEmission; uniform float uDissolve, uSmooth;
 uniform int uUnlit, uReceive, uShadowOn, uSoft;
 uniform vec3 uLightDir, uLightColor, uAmbient, uCamPos;
 uniform sampler2DShadow uShadow; uniform float uShadowStrength, uBias, uTexel;
 uniform int uFog; uniform vec3 uFogColor; uniform vec2 uFogRange;
+uniform int uPattern; uniform vec3 uPatColor; uniform float uPatScale; uniform vec3 uHalf;
 float hash(vec3 p) { p = fract(p * 0.3183099 + 0.1); p *= 17.0; return fract(p.x * p.y * p.z * (p.x + p.y + p.z)); }
 float noise(vec3 x) {
   vec3 i = floor(x); vec3 f = fract(x); f = f * f * (3.0 - 2.0 * f);
   return mix(mix(mix(hash(i), hash(i + vec3(1,0,0)), f.x), mix(hash(i + vec3(0,1,0)), hash(i + vec3(1,1,0)), f.x), f.y),
              mix(mix(hash(i + vec3(0,0,1)), hash(i + vec3(1,0,1)), f.x), mix(hash(i + vec3(0,1,1)), hash(i + vec3(1,1,1)), f.x), f.y), f.z);
+}
+float h2(vec2 p) { vec3 q = fract(vec3(p.xyx) * 0.1031); q += dot(q, q.yzx + 33.33); return fract((q.x + q.y) * q.z); }
+float n2(vec2 p) {
+  vec2 i = floor(p); vec2 f = fract(p); f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(h2(i), h2(i + vec2(1, 0)), f.x), mix(h2(i + vec2(0, 1)), h2(i + vec2(1, 1)), f.x), f.y);
+}
+// The two axes across the face a box normal points out of, and that face's half size.
+vec2 faceUV(out vec2 halfSize, out bool top) {
+  vec3 a = abs(vLocalN);
+  top = a.y > 0.5;
+  if (top) { halfSize = uHalf.xz; return vLocal.xz; }
+  if (a.x > a.z) { halfSize = uHalf.zy; return vLocal.zy; }
+  halfSize = uHalf.xy; return vLocal.xy;
+}
+// Light on the rims of a box face, dark just inside: reads as a bevel.
+float bevel(vec2 uv, vec2 hs) {
+  vec2 e = hs - abs(uv);
+  float d = min(e.x, e.y);
+  return 1.0 + 0.22 * (1.0 - smoothstep(0.0, 0.035, d)) - 0.1 * (smoothstep(0.035, 0.05, d) - smoothstep(0.05, 0.09, d));
+}
+vec3 surface(vec3 c, inout float smoothK) {
+  float s = uPatScale;
+  if (uPattern == 1) {  // turf: mowed checker, grain and a few worn patches
+    vec2 w = vWorld.xz;
+    float checker = mod(floor(w.x / s) + floor(w.y / s), 2.0);
+    c *= mix(0.955, 1.035, checker);
+    // One noise lookup: the floor is most of the screen, and software GL pays per pixel.
+    float n = n2(w * 0.9);
+    c *= 0.93 + 0.1 * n;
+    c = mix(c, uPatColor, smoothstep(0.72, 0.95, n) * 0.35);
+  } else if (uPattern == 2) {  // stone tiles with grout
+    vec2 w = vWorld.xz / s;
+    vec2 f = abs(fract(w) - 0.5);
+    float grout = smoothstep(0.46, 0.48, max(f.x, f.y));
+    c *= 0.88 + 0.2 * h2(floor(w));
+    c *= 0.94 + 0.1 * n2(vWorld.xz * 5.0);
+    c = mix(c, uPatColor, grout);
+  } else if (uPattern == 3) {  // rolling ground: grass and dry patches
+    vec2 w = vWorld.xz / s;
+    float n = n2(w) * 0.7 + n2(w * 3.1) * 0.3;
+    c = mix(c, uPatColor, smoothstep(0.45, 0.75, n));
+  } else if (uPattern == 4) {  // crate: dark frame, planks, a brace across each side
+    vec2 hs; bool top; vec2 uv = faceUV(hs, top);
+    vec2 e = hs - abs(uv);
+    float frame = 1.0 - step(0.13, min(e.x, e.y));
+    vec2 n = uv / max(hs, vec2(0.01));
+    float brace = top ? 0.0 : 1.0 - step(0.09, abs(n.x - n.y) * min(hs.x, hs.y));
+    float plank = fract((top ? uv.x : uv.y) / s);
+    vec3 wood = c * (0.9 + 0.12 * n2(vec2(uv.x * 1.5, uv.y * 14.0) + floor((top ? uv.x : uv.y) / s) * 3.0));
+    wood *= mix(0.78, 1.0, smoothstep(0.0, 0.05, plank) * smoothstep(1.0, 0.95, plank));
+    c = mix(wood, uPatColor, max(frame, brace));
+    c *= bevel(uv, hs);
+    smoothK *= 0.4;
+  } else if (uPattern == 5) {  // wall: courses of blocks, a pale cap, grime at the foot
+    vec2 hs; bool top; vec2 uv = faceUV(hs, top);
+    if (top) {
+      c = mix(c, vec3(1.0), 0.1);
+    } else {
+      float y = (vLocal.y + uHalf.y) / (s * 0.5);
+      float row = floor(y);
+      float x = uv.x / s + row * 0.5;
+      vec2 f = vec2(abs(fract(x) - 0.5), abs(fract(y) - 0.5));
+      c *= 0.88 + 0.18 * h2(vec2(floor(x), row));
+      c = mix(c, uPatColor, smoothstep(0.45, 0.48, max(f.x * 0.92, f.y)));
+    }
+    c *= 0.9 + 0.12 * n2(vLocal.xy * 6.0 + vLocal.zz * 6.0);
+    c *= bevel(uv, hs);
+    smoothK *= 0.3;
+  } else if (uPattern == 6) {  // pillar: flutes, banded foot and capital
+    float a = atan(vLocal.z, vLocal.x);
+    float band = step(uHalf.y - 0.28, abs(vLocal.y));
+    c *= band > 0.5 ? 1.0 : 0.9 + 0.12 * abs(cos(a * 6.0));
+    c = mix(c, uPatColor, band * 0.8);
+    c *= 0.9 + 0.14 * n2(vec2(a * 3.0, vLocal.y * 4.0));
+    if (vLocalN.y > 0.5) c = mix(c, uPatColor, 0.6);
+  } else if (uPattern == 7) {  // barrel: staves, two hoops and a hazard band
+    float a = atan(vLocal.z, vLocal.x);
+    float y = vLocal.y / max(uHalf.y, 0.01);
+    c *= 0.9 + 0.1 * step(0.5, fract(a * 1.9));
+    float hoop = step(abs(abs(y) - 0.62), 0.07);
+    float hazard = step(abs(y), 0.16) * step(0.5, fract(a * 2.5 + y * 1.2));
+    c = mix(c, vec3(0.95, 0.85, 0.2), hazard);
+    c = mix(c, uPatColor, hoop);
+    if (vLocalN.y > 0.5) {  // the lid: a rim and a bung
+      float d = length(vLocal.xz) / max(uHalf.x, 0.01);
+      c = mix(c * 0.8, uPatColor, max(step(0.84, d), 1.0 - step(0.16, abs(d - 0.45) + 0.1)));
+    }
+    smoothK = mix(smoothK, 0.7, hoop);
+  } else if (uPattern == 8) {  // frost: crusted, glinting
+    float n = noise(vLocal * 18.0);
+    c = mix(c, uPatColor, smoothstep(0.45, 0.8, n));
+    c += vec3(0.35) * step(0.93, noise(vLocal * 40.0));
+  } else if (uPattern == 9) {  // worn metal
+    c *= 0.85 + 0.2 * n2(vec2(vLocal.y * 40.0, vLocal.x * 2.0 + vLocal.z * 2.0));
+    c = mix(c, uPatColor, smoothstep(0.7, 0.9, noise(vLocal * 4.0)) * 0.5);
+  }
+  // Props darken toward the ground they stand on.
+  if (uPattern >= 4 && uPattern <= 7) c *= mix(0.62, 1.0, smoothstep(0.0, 0.45, vWorld.y));
+  return c;
 }
 void main() {
   vec3 emis = uEmission;
@@ -61,6 +162,14 @@ void main() {
   if (uUnlit == 1) { frag = vec4(uColor.rgb + emis, uColor.a); return; }
   vec3 N = normalize(vNormal);
   if (!gl_FrontFacing) N = -N;
+  if (uUnlit == 2) {
+    // Seen through what hides it: bright at the silhouette's rim, faint inside.
+    float rim = 1.0 - abs(dot(N, normalize(uCamPos - vWorld)));
+    frag = vec4(uColor.rgb, uColor.a * mix(0.3, 1.0, rim * rim));
+    return;
+  }
+  float smoothK = uSmooth;
+  vec3 albedo = uPattern == 0 ? uColor.rgb : surface(uColor.rgb, smoothK);
   vec3 L = -uLightDir;
   float ndl = max(dot(N, L), 0.0);
   float lit = 1.0;
@@ -85,8 +194,8 @@ void main() {
   vec3 amb = uAmbient * mix(0.6, 1.0, N.y * 0.5 + 0.5);
   vec3 V = normalize(uCamPos - vWorld);
   vec3 H = normalize(L + V);
-  float spec = pow(max(dot(N, H), 0.0), mix(8.0, 96.0, uSmooth)) * uSmooth * 0.5 * step(0.0, ndl);
-  vec3 c = uColor.rgb * (amb + uLightColor * ndl * lit) + uLightColor * spec * lit * ndl + emis;
+  float spec = pow(max(dot(N, H), 0.0), mix(8.0, 96.0, smoothK)) * smoothK * 0.5 * step(0.0, ndl);
+  vec3 c = albedo * (amb + uLightColor * ndl * lit) + uLightColor * spec * lit * ndl + emis;
   if (uFog == 1) {
     float f = clamp((length(uCamPos - vWorld) - uFogRange.x) / max(0.01, uFogRange.y - uFogRange.x), 0.0, 1.0);
     c = mix(c, uFogColor, f);
@@ -113,10 +222,23 @@ void main() {
 const char* kSkyFS = R"(#version 330 core
 in vec4 vNear; in vec4 vFar; out vec4 frag;
 uniform vec3 uTop, uHorizon;
+float h2(vec2 p) { vec3 q = fract(vec3(p.xyx) * 0.1031); q += dot(q, q.yzx + 33.33); return fract((q.x + q.y) * q.z); }
+float n2(vec2 p) {
+  vec2 i = floor(p); vec2 f = fract(p); f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(h2(i), h2(i + vec2(1, 0)), f.x), mix(h2(i + vec2(0, 1)), h2(i + vec2(1, 1)), f.x), f.y);
+}
 void main() {
   vec3 d = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
   float t = clamp(d.y, -1.0, 1.0);
   vec3 c = t >= 0.0 ? mix(uHorizon, uTop, pow(t, 0.6)) : uHorizon * mix(1.0, 0.75, clamp(-t * 3.0, 0.0, 1.0));
+  if (t > 0.02) {
+    // Clouds on a far layer: thin near the horizon so the sky keeps its depth.
+    vec2 q = d.xz / (t + 0.15) * 1.6;
+    float n = n2(q) * 0.55 + n2(q * 2.3 + 5.0) * 0.3 + n2(q * 5.1) * 0.15;
+    float cl = smoothstep(0.52, 0.78, n) * smoothstep(0.02, 0.3, t);
+    c = mix(c, vec3(1.0), cl * 0.75);
+  }
+  c += vec3(1.0, 0.95, 0.8) * 0.12 * exp(-abs(t) * 18.0);  // haze on the horizon
   frag = vec4(c, 1.0);
 })";
 
@@ -132,10 +254,28 @@ void main() {
   vec4 c = vColor;
   if (vShape < -0.5) c *= texture(uTex, vUV);
   else if (vShape > 0.5) {
-    float r = length(vUV * 2.0 - 1.0);
+    vec2 p = vUV * 2.0 - 1.0;
+    float r = length(p);
+    float aa = fwidth(r) + 0.01;
     if (vShape < 1.5) c.a *= 1.0 - smoothstep(0.9, 1.0, r);
     else if (vShape < 2.5) c.a *= pow(clamp(1.0 - r, 0.0, 1.0), 1.6);
-    else c.a *= smoothstep(0.62, 0.72, r) * (1.0 - smoothstep(0.9, 1.0, r));
+    else if (vShape < 3.5) c.a *= smoothstep(0.62, 0.72, r) * (1.0 - smoothstep(0.9, 1.0, r));
+    else if (vShape < 4.5) {  // triangle, point up (uv's v runs down)
+      float d = max(abs(p.x) * 0.866 + p.y * 0.5, -p.y) - 0.5;
+      c.a *= 1.0 - smoothstep(-aa, aa, d);
+    } else if (vShape < 5.5) {  // diamond
+      c.a *= 1.0 - smoothstep(0.9 - aa, 0.9 + aa, abs(p.x) + abs(p.y));
+    } else if (vShape < 6.5) {  // five-pointed star
+      float a = atan(p.x, -p.y);
+      float k = 6.2831853 / 5.0;
+      float m = abs(mod(a + k * 0.5, k) - k * 0.5) / (k * 0.5);
+      float edge = mix(0.95, 0.42, m);
+      c.a *= 1.0 - smoothstep(edge - aa, edge + aa, r);
+    } else {  // dashed ring
+      float a = atan(p.y, p.x);
+      float dash = step(0.38, fract(a * 12.0 / 6.2831853));
+      c.a *= dash * smoothstep(0.62, 0.72, r) * (1.0 - smoothstep(0.9, 1.0, r));
+    }
   }
   if (c.a < 0.004) discard;
   frag = c;
@@ -248,9 +388,12 @@ void releaseTarget(RenderTexture& rt) {
 
 struct MeshUniforms {
   GLint model, viewProj, lightVP, normalMat, color, emission, dissolve, smooth, unlit, receive, shadowOn, soft, lightDir,
-      lightColor, ambient, camPos, shadow, shadowStrength, bias, texel, fog, fogColor, fogRange;
+      lightColor, ambient, camPos, shadow, shadowStrength, bias, texel, fog, fogColor, fogRange, pattern, patColor,
+      patScale, half;
 };
 }  // namespace
+
+static uint64_t gProviderSerial = 0;
 
 struct GLRenderer::Impl {
   bool ready = false;
@@ -419,9 +562,37 @@ struct GLRenderer::Impl {
     stats.shadowCasters += int(pass.shadow.casters.size());
   }
 
-  void DrawMeshes(const render::CameraPass& pass, const std::vector<render::DrawItem>& items, bool blended) {
+  // The extents the patterns measure a mesh by, in its own units.
+  static Vec3 HalfExtents(const MeshShape& s) {
+    switch (s.kind) {
+      case MeshKind::Box: return s.size * 0.5f;
+      case MeshKind::Cylinder:
+      case MeshKind::Cone:
+      case MeshKind::Capsule: return {s.radius, s.height * 0.5f, s.radius};
+      case MeshKind::Plane: return {s.size.x * 0.5f, 0.f, s.size.z * 0.5f};
+      default: return Vec3(s.radius);
+    }
+  }
+
+  // seeThrough: each item in its hidden colour, unlit, wherever something nearer covers it.
+  void DrawMeshes(const render::CameraPass& pass, const std::vector<render::DrawItem>& items, bool blended,
+                  bool seeThrough = false) {
+    (void)pass;
     for (auto& it : items) {
       if (blended) glBlendFunc(GL_SRC_ALPHA, it.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+      if (seeThrough) {
+        glUniformMatrix4fv(mu.model, 1, GL_FALSE, &it.model[0][0]);
+        glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+        glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, &nm[0][0]);
+        glUniform4f(mu.color, it.seeThrough.r, it.seeThrough.g, it.seeThrough.b, it.seeThrough.a);
+        glUniform1f(mu.dissolve, 0.f);
+        glUniform1i(mu.unlit, 2);
+        glEnable(GL_CULL_FACE);
+        glBindVertexArray(Mesh(it.shape).vao);
+        glDrawElements(GL_TRIANGLES, Mesh(it.shape).count, GL_UNSIGNED_INT, nullptr);
+        stats.drawCalls++;
+        continue;
+      }
       const GpuMesh& m = Mesh(it.shape);
       glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
       glUniformMatrix4fv(mu.model, 1, GL_FALSE, &it.model[0][0]);
@@ -432,6 +603,13 @@ struct GLRenderer::Impl {
       glUniform1f(mu.smooth, it.smoothness);
       glUniform1i(mu.unlit, it.unlit ? 1 : 0);
       glUniform1i(mu.receive, it.receiveShadows ? 1 : 0);
+      glUniform1i(mu.pattern, it.pattern);
+      if (it.pattern) {
+        Vec3 h = HalfExtents(it.shape);
+        glUniform3f(mu.patColor, it.patternColor.x, it.patternColor.y, it.patternColor.z);
+        glUniform1f(mu.patScale, it.patternScale);
+        glUniform3f(mu.half, h.x, h.y, h.z);
+      }
       // Planes and quads are one-sided surfaces that should read from both sides.
       bool twoSided = it.shape.kind == MeshKind::Plane || it.shape.kind == MeshKind::Quad || it.dissolve > 0;
       if (twoSided) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
@@ -490,6 +668,22 @@ struct GLRenderer::Impl {
 
     glDepthMask(GL_TRUE);
     DrawMeshes(pass, pass.opaque, false);
+    if (!pass.seeThrough.empty()) {
+      // Before the hidden meshes themselves are drawn, so only other things can hide them; their
+      // own pass then covers every part of the glow that is in plain view.
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      glDepthFunc(GL_GREATER);
+      DrawMeshes(pass, pass.seeThrough, false, true);
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+      std::vector<render::DrawItem> own;
+      for (auto& it : pass.seeThrough)
+        if (!it.renderer || !it.renderer->isTransparent()) own.push_back(it);
+      DrawMeshes(pass, own, false);
+    }
     if (CameraClear(pass.clear) == CameraClear::Sky) {
       // After the opaque pass, at the far plane: only pixels nothing covers are shaded.
       glEnable(GL_DEPTH_TEST);
@@ -568,7 +762,7 @@ bool GLRenderer::Init(std::string* error) {
   I.mu = {U("uModel"), U("uViewProj"), U("uLightVP"), U("uNormalMat"), U("uColor"), U("uEmission"), U("uDissolve"),
           U("uSmooth"), U("uUnlit"), U("uReceive"), U("uShadowOn"), U("uSoft"), U("uLightDir"), U("uLightColor"),
           U("uAmbient"), U("uCamPos"), U("uShadow"), U("uShadowStrength"), U("uBias"), U("uTexel"), U("uFog"),
-          U("uFogColor"), U("uFogRange")};
+          U("uFogColor"), U("uFogRange"), U("uPattern"), U("uPatColor"), U("uPatScale"), U("uHalf")};
   I.shModel = glGetUniformLocation(I.shadowProg, "uModel");
   I.shLightVP = glGetUniformLocation(I.shadowProg, "uLightVP");
   I.skyInv = glGetUniformLocation(I.skyProg, "uInvViewProj");
@@ -626,6 +820,7 @@ bool GLRenderer::Init(std::string* error) {
   glBindTexture(GL_TEXTURE_2D, 0);
 
   TextureProvider::Install(std::make_unique<GLTextures>());
+  ++gProviderSerial;
   RenderTexture::releaseGpu = &releaseTarget;
 
   ImGui::SetCurrentContext(imgui::Context());
@@ -674,6 +869,7 @@ void GLRenderer::Shutdown() {
   if (I.fontTex) glDeleteTextures(1, &I.fontTex);
   I.fontTex = 0;
   TextureProvider::Install(nullptr);
+  ++gProviderSerial;
   RenderTexture::releaseGpu = nullptr;
   for (auto& [s, m] : I.meshes) freeMesh(m);
   I.meshes.clear();
@@ -745,6 +941,8 @@ bool GLRenderer::ReadPixels(int w, int h, ImageData& out) const {
   for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
   return true;
 }
+
+uint64_t TextureProviderSerial() { return gProviderSerial; }
 
 bool WritePng(const std::filesystem::path& file, const ImageData& img, std::string* error) {
   if (img.width <= 0 || img.height <= 0 || img.rgba.size() < size_t(img.width) * img.height * 4) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,6 +48,10 @@ class GLRenderer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Counts the texture providers the renderer has installed: a texture cached by a caller belongs to
+// the provider of the same count only (a new one may sit at the old one's address).
+uint64_t TextureProviderSerial();
 
 // PNG through stb_image_write; false with a reason when the file cannot be written.
 bool WritePng(const std::filesystem::path& file, const ImageData& img, std::string* error);

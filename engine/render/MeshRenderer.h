@@ -30,6 +30,9 @@ class MeshRenderer : public Component {
   Vec3 meshOffset{0};
   Quat meshRotation{1, 0, 0, 0};
   Vec3 meshScale{1};
+  // Drawn again in this colour where something nearer hides the mesh (alpha 0: never), so a
+  // character behind a wall still shows where it is.
+  Color seeThroughColor{0, 0, 0, 0};
 
   void SetFloat(const std::string& name, float v) { floats_[name] = v; }
   float GetFloat(const std::string& name, float fallback = 0.f) const;

@@ -9,6 +9,7 @@
 #include "engine/navigation/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
+#include "scenes/arena/ArenaDressing.h"
 #include "scenes/arena/GameLayers.h"
 
 namespace scenes {
@@ -68,9 +69,7 @@ void AddPiece(Runtime& rt, const ArenaPiece& p, Transform* parent, bool ground) 
   go->SetLayer(ground ? layers::Ground : layers::Prop);
   go->transform().SetPosition(p.position);
   go->transform().SetRotation(math::Euler(0, p.rotationY, 0));
-  Material m;
-  m.color = p.color;
-  m.name = p.kind;
+  Material m = ArenaPieceMaterial(p);
   if (p.shape == "Box") {
     go->AddComponent<BoxCollider>(p.size);
     go->AddComponent<MeshRenderer>(MeshShape::Box(p.size), m)->castShadows = !ground;
@@ -177,6 +176,7 @@ ArenaMap* BuildArena(Runtime& rt, const std::string& layoutPath) {
     start->transform().SetRotation(math::Euler(0, layout->playerStart.facingY, 0));
     map->playerStart = &start->transform();
     map->bombsParent = &Child(rt, "Bombs", rt_)->transform();
+    DressArena(rt, *layout, rt_);
 
     // The walkable surface comes from the arena's own solid pieces.
     NavMeshGeometry g;

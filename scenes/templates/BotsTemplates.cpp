@@ -1,4 +1,5 @@
 #include "scenes/templates/BotsTemplates.h"
+#include "scenes/templates/MatchLooks.h"
 
 #include <cmath>
 
@@ -24,6 +25,7 @@
 #include "engine/navigation/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/core/Application.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "preferences/PreferenceHandler.h"
@@ -179,7 +181,7 @@ GameObject* Statue(Runtime& rt) {
   cone->transform().SetLocalScale({1, 1, 0.02f});
   Material m;
   m.color = {1.f, 0.95f, 0.7f, 1.f};  // a pale beam of the statue's gaze inside the red outline
-  m.opacity = 0.3f;
+  m.opacity = 0.16f;  // a faint fill: the outline carries the edge
   m.unlit = true;
   m.blend = BlendMode::Transparent;
   auto* mr = cone->AddComponent<MeshRenderer>(MeshShape::Cone(radius, kLength), m);
@@ -191,6 +193,11 @@ GameObject* Statue(Runtime& rt) {
   lr->startWidth = lr->endWidth = 0.16f;
   lr->startColor = lr->endColor = Color{1.f, 0.2f, 0.12f, 0.95f};
   lr->SetPositions({{0, 0.08f, 0}, {-radius, 0.08f, kLength}, {radius, 0.08f, kLength}, {0, 0.08f, 0}});
+  if (!Application::isHeadless) {
+    auto* fade = fov->AddComponent<ViewConeFade>();
+    fade->fill = mr;
+    fade->edge = lr;
+  }
   fov->SetActive(false);  // the guard starts with the match
   guard->FOV = fov;
 

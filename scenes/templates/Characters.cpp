@@ -86,6 +86,11 @@ GameObject* BuildCharacterModel(Runtime& rt, const CharacterMeta& meta) {
   ConstructionScope scope(rt);
   GameObject* root = animation::BuildCharacterRig(rt, look);
   ApplySilhouette(root, m.silhouette, meta.CharacterName);
+  // Read at phone size (about 30 pixels tall in a match): a slightly larger head, hands and feet
+  // keep the silhouette a person's rather than a stick's.
+  ScalePart(root, "Head", Vec3(1.1f));
+  for (auto* p : {"HandL", "HandR"}) ScalePart(root, p, Vec3(1.3f));
+  for (auto* p : {"FootL", "FootR"}) ScalePart(root, p, Vec3(1.25f));
   auto* info = root->AddComponent<ModelInfo>();
   info->isAdult = m.isAdult;
   if (Transform* hold = FindNamed(root->transform(), "HoldPoint")) info->weaponSocket = &hold->gameObject();

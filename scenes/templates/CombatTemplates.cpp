@@ -17,6 +17,8 @@
 #include "combatants/HealthManager.h"
 #include "combatants/IceCubeVfx.h"
 #include "combatants/InteractionHandler.h"
+#include "bombs/ExplosionFx.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -29,7 +31,9 @@
 #include "bots/BotHandler.h"
 #include "bots/FieldView.h"
 #include "match/GameManager.h"
+#include "scenes/arena/ArenaDressing.h"
 #include "scenes/arena/GameLayers.h"
+#include "scenes/templates/MatchLooks.h"
 
 using namespace engine;
 namespace BV = BaseArchitecture::Variables;
@@ -77,29 +81,7 @@ ParticleSystem* Particles(GameObject* go, Color start, Color end, uint64_t seed)
   return ps;
 }
 
-// The drawn throwing range: a faint disc that deepens toward a crisp rim, white so the sprite's
-// colour tints it. Made once per texture provider.
-uint64_t RangeTexture() {
-  static std::map<const TextureProvider*, uint64_t> made;
-  TextureProvider& provider = TextureProvider::Get();
-  if (auto it = made.find(&provider); it != made.end()) return it->second;
-  constexpr int kSize = 512;
-  ImageData img;
-  img.width = img.height = kSize;
-  img.rgba.assign(size_t(kSize) * kSize * 4, 255);
-  const float px = 2.f / kSize;  // one pixel in units of the radius
-  auto band = [px](float r, float a, float b) {
-    return std::clamp((r - a) / px + 0.5f, 0.f, 1.f) * std::clamp((b - r) / px + 0.5f, 0.f, 1.f);
-  };
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
-      const float r = std::hypot((x + 0.5f) * px - 1.f, (y + 0.5f) * px - 1.f);
-      const float fill = band(r, -1.f, 0.95f) * (0.05f + 0.13f * std::clamp((r - 0.55f) / 0.4f, 0.f, 1.f));
-      const float rim = band(r, 0.955f, 0.99f);
-      img.rgba[(size_t(y) * kSize + x) * 4 + 3] = uint8_t(std::lround(std::max(fill, rim) * 255.f));
-    }
-  return made[&provider] = provider.Create(img);
-}
+bool Shown() { return !Application::isHeadless; }
 
 // A one-shot effect object that removes itself.
 GameObject* Effect(Runtime& rt, const char* name, float life) {
@@ -111,6 +93,7 @@ GameObject* Effect(Runtime& rt, const char* name, float life) {
 // --- thrown bombs ----------------------------------------------------------------------------
 
 const Color kStingerPurple{0.48f, 0.25f, 0.77f, 1.f};
+constexpr float kRegularBlastRadius = 2.f, kIceBlastRadius = 2.f, kStingerBlastRadius = 2.5f;
 
 template <class T>
 T* BombBody(Runtime& rt, GameObject* go, Color color, float blastRadius) {
@@ -129,7 +112,7 @@ T* BombBody(Runtime& rt, GameObject* go, Color color, float blastRadius) {
 
 GameObject* RegularBomb(Runtime& rt) {
   GameObject* go = rt.CreateObject("RegularBomb");
-  auto* bomb = BombBody<ExplosiveBomb>(rt, go, {}, 2.f);
+  auto* bomb = BombBody<ExplosiveBomb>(rt, go, {}, kRegularBlastRadius);
   bomb->normalDamage = 20;
   bomb->maxDamage = 30;
   bomb->deathEffect = combat_paths::Explosion;
@@ -149,12 +132,16 @@ GameObject* RegularBomb(Runtime& rt) {
   ps->shapeRadius = 0.03f;
   ps->additive = true;
   ps->gravityModifier = 0.3f;
+  if (Shown()) {
+    AddBombDetails(rt, go, BombTypes::Regular, 0.25f, true);
+    AddKindMark(rt, &go->transform(), BombTypes::Regular, {0, 0.75f, 0}, 0.32f);
+  }
   return go;
 }
 
 GameObject* IceBomb(Runtime& rt) {
   GameObject* go = rt.CreateObject("IceBomb");
-  auto* bomb = BombBody<IceExplosiveBomb>(rt, go, {}, 2.f);
+  auto* bomb = BombBody<IceExplosiveBomb>(rt, go, {}, kIceBlastRadius);
   bomb->normalDamage = 15;
   bomb->maxDamage = 25;
   bomb->normalFreezeTime = 2.f;
@@ -173,17 +160,21 @@ GameObject* IceBomb(Runtime& rt) {
   ps->startSize = {0.06f, 0.14f};
   ps->shapeRadius = 0.25f;
   ps->particleShape = SpriteShape::Disc;
+  if (Shown()) {
+    AddBombDetails(rt, go, BombTypes::Ice, 0.25f, true);
+    AddKindMark(rt, &go->transform(), BombTypes::Ice, {0, 0.75f, 0}, 0.32f);
+  }
   return go;
 }
 
 GameObject* StingerBomb(Runtime& rt) {
   GameObject* go = rt.CreateObject("StingerBomb");
-  auto* bomb = BombBody<StingerExplosiveBomb>(rt, go, {}, 2.5f);
+  auto* bomb = BombBody<StingerExplosiveBomb>(rt, go, {}, kStingerBlastRadius);
   bomb->normalDamage = 25;
   bomb->maxDamage = 30;
   bomb->chasingTime = 4.f;
-  bomb->deathEffect = combat_paths::StingerBlast;
-  bomb->bombSound = Sound(rt, "Explosion", 1.2f);
+  // Its blast carries its own sound, so the one path that used to go off silently is heard too.
+  bomb->deathEffect = combat_paths::StingerDetonation;
   bomb->BombChasingSound = Sound(rt, "StingerHum");
   GameObject* mesh = Child(rt, go, "StingerMesh");
   bomb->bombMesh = &mesh->transform();
@@ -247,6 +238,10 @@ GameObject* StingerBomb(Runtime& rt) {
   cg->additive = true;
   chase->SetActive(false);
   bomb->chaseEffect = chase;
+  if (Shown()) {
+    AddBombDetails(rt, mesh, BombTypes::Stinger, 0.25f, true);
+    AddKindMark(rt, &mesh->transform(), BombTypes::Stinger, {0, 0.75f, 0}, 0.32f);
+  }
   return go;
 }
 
@@ -275,6 +270,34 @@ GameObject* Explosion(Runtime& rt) {
   s->endSizeMultiplier = 2.f;
   s->shape = EmitShape::Hemisphere;
   s->drag = 1.f;
+  auto* fx = go->AddComponent<ExplosionFx>();
+  fx->radius = kRegularBlastRadius;
+  if (Shown()) fx->ringTexture = RangeTexture();
+  if (Shown()) {
+    // Clods and splinters thrown out and falling back.
+    GameObject* debris = Child(rt, go, "Debris");
+    auto* d = Particles(debris, {0.35f, 0.25f, 0.15f, 1.f}, {0.25f, 0.2f, 0.15f, 0.f}, 39);
+    d->bursts = {{0.f, 26}};
+    d->duration = 0.3f;
+    d->startSpeed = {4.f, 8.f};
+    d->startLifetime = {0.6f, 1.1f};
+    d->startSize = {0.08f, 0.18f};
+    d->shape = EmitShape::Hemisphere;
+    d->particleShape = SpriteShape::Square;
+    d->gravityModifier = 1.6f;
+    GameObject* sparks = Child(rt, go, "Sparks");
+    auto* sp = Particles(sparks, {1.f, 0.95f, 0.6f, 1.f}, {1.f, 0.5f, 0.1f, 0.f}, 29);
+    sp->bursts = {{0.f, 30}};
+    sp->duration = 0.2f;
+    sp->startSpeed = {6.f, 11.f};
+    sp->startLifetime = {0.2f, 0.45f};
+    sp->startSize = {0.05f, 0.1f};
+    sp->shape = EmitShape::Hemisphere;
+    sp->additive = true;
+    sp->trails = true;
+    sp->trailWidth = 0.05f;
+    sp->drag = 3.f;
+  }
   return go;
 }
 
@@ -297,6 +320,29 @@ GameObject* FrostBurst(Runtime& rt) {
   m->startLifetime = {1.f, 1.5f};
   m->startSize = {0.6f, 1.f};
   m->endSizeMultiplier = 2.f;
+  auto* fx = go->AddComponent<ExplosionFx>();
+  fx->radius = kIceBlastRadius;
+  if (Shown()) fx->ringTexture = RangeTexture();
+  fx->flashColor = {0.7f, 0.9f, 1.f, 1.f};
+  fx->ringColor = {0.75f, 0.95f, 1.f, 0.95f};
+  fx->scorchColor = {0.85f, 0.95f, 1.f, 0.55f};  // a frost patch, not a burn
+  fx->scorchSeconds = 4.f;
+  fx->shake = 0.25f;
+  if (Shown()) {
+    // Shards of ice: hard-edged, fast, falling.
+    GameObject* shards = Child(rt, go, "Shards");
+    auto* sh = Particles(shards, {0.9f, 0.98f, 1.f, 1.f}, {0.6f, 0.85f, 1.f, 0.f}, 28);
+    sh->bursts = {{0.f, 36}};
+    sh->duration = 0.3f;
+    sh->startSpeed = {4.f, 9.f};
+    sh->startLifetime = {0.5f, 0.9f};
+    sh->startSize = {0.14f, 0.32f};
+    sh->startRotation = {0.f, 360.f};
+    sh->shape = EmitShape::Hemisphere;
+    sh->particleShape = SpriteShape::Diamond;
+    sh->gravityModifier = 1.4f;
+    sh->drag = 0.5f;
+  }
   return go;
 }
 
@@ -311,6 +357,20 @@ GameObject* StingerBlast(Runtime& rt) {
   f->drag = 2.5f;
   f->trails = true;
   f->trailWidth = 0.05f;
+  return go;
+}
+
+// The stinger going off: the sparks above with a ring at its blast's reach and its own crack.
+GameObject* StingerDetonation(Runtime& rt) {
+  GameObject* go = StingerBlast(rt);
+  go->SetName("StingerDetonation");
+  auto* fx = go->AddComponent<ExplosionFx>();
+  fx->radius = kStingerBlastRadius;
+  if (Shown()) fx->ringTexture = RangeTexture();
+  fx->flashColor = {1.f, 0.9f, 0.4f, 1.f};
+  fx->ringColor = {1.f, 0.85f, 0.2f, 0.95f};
+  fx->sound = Sound(rt, "StingerBlast");
+  fx->shake = 0.4f;
   return go;
 }
 
@@ -357,6 +417,8 @@ GameObject* Pad(Runtime& rt, const char* name, BombTypes kind, Color bombColor, 
   GameObject* base = Child(rt, go, "PadBase", {0, 0.03f, 0});
   auto* b = Mesh(base, MeshShape::Cylinder(0.6f, 0.06f), {0.74f, 0.75f, 0.74f});
   b->castShadows = false;
+  b->material.pattern = SurfacePattern::Metal;
+  b->material.patternColor = {0.55f, 0.56f, 0.58f};
   GameObject* socket = Child(rt, base, "Socket", {0, 0.02f, 0});
   auto* sk = Mesh(socket, MeshShape::Cylinder(0.38f, 0.05f), mix(0.25f, 0.75f));
   sk->castShadows = false;
@@ -365,6 +427,14 @@ GameObject* Pad(Runtime& rt, const char* name, BombTypes kind, Color bombColor, 
   m->material.emission = Color(glow.r * 0.25f, glow.g * 0.25f, glow.b * 0.25f, 1.f);
   m->material.smoothness = 0.7f;
   pad->bombMesh = mesh;
+  if (Shown()) {
+    AddBombDetails(rt, mesh, kind, 0.28f, false);
+    if (kind == BombTypes::Stinger) m->material.smoothness = 0.6f;
+    // The socket's dark rim set into the floor.
+    GameObject* recess = AddContactShadow(rt, &go->transform(), 0.78f, 0.5f);
+    recess->transform().SetLocalPosition({0, 0.012f, 0});
+    AddKindMark(rt, &go->transform(), kind, {0, 1.55f, 0}, 0.42f);
+  }
   GameObject* g = Child(rt, go, "Glow", {0, 0.07f, 0});
   g->transform().SetLocalEulerAngles({90, 0, 0});
   auto* ring = g->AddComponent<SpriteRenderer>();
@@ -439,11 +509,51 @@ GameObject* StatueGun(Runtime& rt) {
   go->SetTag(tags::Prop);
   go->SetLayer(layers::Prop);
   go->AddComponent<CapsuleCollider>(0.6f, 3.f)->SetCenter({0, 1.5f, 0});
-  Mesh(Child(rt, go, "Plinth", {0, 0.25f, 0}), MeshShape::Box({1.4f, 0.5f, 1.4f}), {0.55f, 0.55f, 0.52f});
-  Mesh(Child(rt, go, "Body", {0, 1.5f, 0}), MeshShape::Capsule(0.55f, 2.f), {0.7f, 0.68f, 0.62f});
-  Mesh(Child(rt, go, "Head", {0, 2.85f, 0}), MeshShape::Sphere(0.45f), {0.72f, 0.7f, 0.64f});
-  GameObject* eyes = Child(rt, go, "Eyes", {0, 2.9f, 0.38f});
-  Mesh(eyes, MeshShape::Box({0.5f, 0.08f, 0.05f}), {1.f, 0.2f, 0.1f})->material.emission = {1.f, 0.1f, 0.05f};
+  // A stone sentinel: stepped plinth, a robed body, broad shoulders and a hooded head with one
+  // glowing eye; the beam from the eye shows where it looks.
+  const Color stone{0.66f, 0.64f, 0.6f}, dark{0.44f, 0.42f, 0.4f};
+  auto carve = [](MeshRenderer* mr, SurfacePattern p, Color second) {
+    mr->material.pattern = p;
+    mr->material.patternColor = second;
+    mr->material.smoothness = 0.15f;
+    return mr;
+  };
+  carve(Mesh(Child(rt, go, "Plinth", {0, 0.25f, 0}), MeshShape::Box({1.4f, 0.5f, 1.4f}), dark), SurfacePattern::Bricks,
+        Color{0.3f, 0.29f, 0.28f});
+  carve(Mesh(Child(rt, go, "Step", {0, 0.56f, 0}), MeshShape::Box({1.1f, 0.12f, 1.1f}), stone), SurfacePattern::Stone, dark);
+  carve(Mesh(Child(rt, go, "Body", {0, 1.45f, 0}), MeshShape::Cone(0.62f, 1.8f), stone), SurfacePattern::Stone, dark);
+  GameObject* chest = Child(rt, go, "Chest", {0, 1.85f, 0});
+  carve(Mesh(chest, MeshShape::Capsule(0.42f, 1.1f), stone), SurfacePattern::Stone, dark);
+  for (float side : {-1.f, 1.f}) {
+    GameObject* sh = Child(rt, go, "Shoulder", {side * 0.5f, 2.25f, 0});
+    carve(Mesh(sh, MeshShape::Sphere(0.26f), stone), SurfacePattern::Stone, dark);
+  }
+  Mesh(Child(rt, go, "Head", {0, 2.85f, 0}), MeshShape::Sphere(0.4f), {0.72f, 0.7f, 0.64f});
+  GameObject* hood = Child(rt, go, "Hood", {0, 3.05f, -0.05f});
+  carve(Mesh(hood, MeshShape::Cone(0.46f, 0.7f), dark), SurfacePattern::Stone, Color{0.3f, 0.29f, 0.28f});
+  GameObject* eyes = Child(rt, go, "Eyes", {0, 2.88f, 0.34f});
+  auto* eye = Mesh(eyes, MeshShape::Sphere(0.13f), {1.f, 0.25f, 0.12f});
+  eye->material.emission = {1.f, 0.2f, 0.08f};
+  eye->material.emissionIntensity = 1.5f;
+  eye->castShadows = false;
+  if (Shown()) {
+    auto* glow = Child(rt, eyes, "EyeGlow", {0, 0, 0.1f})->AddComponent<SpriteRenderer>();
+    glow->shape = SpriteShape::SoftDisc;
+    glow->additive = true;
+    glow->color = {1.f, 0.3f, 0.1f, 0.9f};
+    glow->size = Vec2(0.9f);
+    // The gaze: a faint beam from the eye down toward the far end of the view.
+    GameObject* beam = Child(rt, eyes, "Gaze");
+    auto* lr = beam->AddComponent<LineRenderer>();
+    lr->useWorldSpace = false;
+    lr->additive = true;
+    lr->startWidth = 0.18f;
+    lr->endWidth = 0.9f;
+    lr->startColor = {1.f, 0.35f, 0.15f, 0.55f};
+    lr->endColor = {1.f, 0.35f, 0.15f, 0.f};
+    lr->SetPositions({{0, 0, 0.05f}, {0, -1.4f, 4.5f}, {0, -2.8f, 9.f}});
+    AddContactShadow(rt, &go->transform(), 1.2f, 0.5f);
+  }
   GameObject* cannon = Child(rt, go, "Cannon", {0, 2.3f, 0.55f});
   cannon->transform().SetLocalEulerAngles({90, 0, 0});
   Mesh(cannon, MeshShape::Cylinder(0.14f, 0.6f), {0.25f, 0.25f, 0.28f});
@@ -494,6 +604,7 @@ void RegisterCombatTemplates() {
   Templates::Register(combat_paths::Explosion, Explosion);
   Templates::Register(combat_paths::FrostBurst, FrostBurst);
   Templates::Register(combat_paths::StingerBlast, StingerBlast);
+  Templates::Register(combat_paths::StingerDetonation, StingerDetonation);
 }
 
 // --- the combatant rig -------------------------------------------------------------------------
@@ -555,9 +666,14 @@ CombatantRig AttachCombatantRig(GameObject& root, Color bodyColor, bool isHuman)
   GameObject* hand = Child(rt, &root, "Hand", {0.45f, 1.2f, 0.15f});
   wc->anim = &hand->transform();
   const Color handColors[3] = {{0.08f, 0.08f, 0.1f}, kStingerPurple, {0.55f, 0.85f, 1.f}};
+  const BombTypes handKinds[3] = {BombTypes::Regular, BombTypes::Stinger, BombTypes::Ice};
   for (int i = 0; i < 3; ++i) {
     GameObject* m = Child(rt, hand, "BombInHand");
     Mesh(m, MeshShape::Sphere(0.18f), handColors[i]);
+    if (Shown()) {
+      AddBombDetails(rt, m, handKinds[i], 0.18f, false);
+      AddKindMark(rt, &m->transform(), handKinds[i], {0, 0.5f, 0}, 0.28f);
+    }
     m->SetActive(false);
     wc->bombInHand.push_back(m);
   }
@@ -570,6 +686,12 @@ CombatantRig AttachCombatantRig(GameObject& root, Color bodyColor, bool isHuman)
   fr->texture = RangeTexture();
   fr->color = isHuman ? range_colors::PlayerNormal : range_colors::BotNormal;
   wc->fieldOfView = fov;
+  if (Shown()) {
+    fov->AddComponent<RangeFade>()->players = isHuman;
+    AddContactShadow(rt, &root.transform(), 0.55f, 0.5f);
+    // The player glows through statues and props that stand between it and the camera.
+    if (isHuman) root.AddComponent<SeeThroughGlow>();
+  }
   // The range's own colours are kept too, so the next recolour returns to the new normal colour.
   wc->applyFieldOfViewColor = [fr, view = Ref<GameObject>(fov)](Color c) {
     fr->color = c;

@@ -35,6 +35,7 @@ constexpr const char* IceBlock = "Combat/IceBlock";
 constexpr const char* Explosion = "Combat/Effects/Explosion";
 constexpr const char* FrostBurst = "Combat/Effects/FrostBurst";
 constexpr const char* StingerBlast = "Combat/Effects/StingerBlast";
+constexpr const char* StingerDetonation = "Combat/Effects/StingerDetonation";
 }  // namespace combat_paths
 
 // How a combatant's throwing range is drawn: calm, and while a rival stands in it. Light on the

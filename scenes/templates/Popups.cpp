@@ -36,6 +36,8 @@
 #include "scenes/templates/EditNamePopup.h"
 #include "scenes/templates/CustomizationPopup.h"
 #include "scenes/templates/DailyRewardPopup.h"
+#include "engine/core/Application.h"
+#include "scenes/templates/MatchLooks.h"
 #include "scenes/templates/MatchMakingPopup.h"
 #include "scenes/templates/SettingsPopup.h"
 #include "scenes/templates/ShopPopup.h"
@@ -375,6 +377,10 @@ GameObject* GamePlayHud(Runtime& rt) {
     if (auto* t = timerRef.get()) t->StartGameTimer();
   });
 
+  if (!Application::isHeadless) {  // the top pills step aside for the statue below them
+    auto* avoid = root->AddComponent<PillsAvoidStatues>();
+    avoid->pills = {Ref<ui::RectTransform>(GetRect(&timerPanel->gameObject())), Ref<ui::RectTransform>(GetRect(&alive->gameObject()))};
+  }
   ui->showPlayerRank = Label(rt, "PlayerRank", r, "", 90, {0.5f, 0.5f}, {0, 180}, {900, 130});
   ui->gamePlay = play;
 

@@ -101,6 +101,16 @@ GameObject* SettingsPopup(Runtime& rt) {
   });
   handler->musicOff = musicOff;
   handler->soundOff = soundOff;
+  // Colour-vision aid: a row under the others, the card taller by one row.
+  GameObject* colourAidOff = nullptr;
+  GetRect(frame)->sizeDelta.y += 80;
+  GetRect(&card->gameObject())->sizeDelta.y += 80;
+  Button* aid = SwitchRow(rt, c, "ColourAid", "COLOUR AID", -228, colourAidOff);
+  aid->onClick.AddListener([self] {
+    if (auto* h = self.get()) h->ColourAidControl();
+  });
+  GetRect(&aid->transform().parent()->gameObject())->sizeDelta.y = 66;
+  handler->colourAidOff = colourAidOff;
 
   Image* ads = Panel(rt, "ConsentRow", c, {0.5f, 0.5f}, {0, -46}, {500, 84}, kRow, 24);
   Text* state = Label(rt, "State", &ads->transform(), "", 24, {0, 0.5f}, {26, 0}, {290, 64});
