@@ -119,6 +119,10 @@ class EditNameTest : public ::testing::Test {
     Input::Get().Reset();
     analytics = std::make_shared<services::MemoryAnalyticsService>();
     services::SetAnalytics(analytics);
+    // A profile past the menu's first-visit hints, which would otherwise leave only their button on.
+    PreferenceHandler::DailyGiftTutorial = 1;
+    PreferenceHandler::PowerupTutorial = 1;
+    PreferenceHandler::MenuFirstTime = 1;
   }
   void TearDown() override {
     Input::Get().Reset();
@@ -186,7 +190,7 @@ TEST_F(EditNameTest, RefusedNamesChangeNothingAndAGoodOneIsKeptEverywhere) {
   EXPECT_EQ(again.shownName(), "Blaze") << "kept across a restart";
   again.rt.scenes().LoadSceneNow("WinFailScene");
   again.rt.RunFrames(2, kDt);
-  GameObject* canvas = again.rt.Find("ResultCanvas");
+  GameObject* canvas = again.rt.Find("LevelEnd");  // the result screen's popup
   ASSERT_NE(canvas, nullptr);
   GameObject* pill = Find(*canvas, "PlayerName");
   ASSERT_NE(pill, nullptr);
