@@ -19,6 +19,7 @@
 #include "frontend/MenuAnimation.h"
 #include "frontend/MenuCharAnimHandler.h"
 #include "frontend/PopupsManager.h"
+#include "frontend/ShopHandler.h"
 #include "frontend/PowerupTutorial.h"
 #include "frontend/Toast.h"
 #include "frontend/UiCharacterVfx.h"
@@ -352,14 +353,26 @@ TEST_F(CustomizationTest, ATrialByAdPaysOnlyForAWatchedAdAndEndsAtTheNextStart) 
   EXPECT_EQ(profile->GetCurrentCharacterIndex(), 4);
 }
 
-TEST_F(CustomizationTest, TheRewardFlagOpensOnTheSecondCharacterAndIsCleared) {
+// The reward panel leaves the catalogue index it offered; the screen opens on it and clears it.
+TEST_F(CustomizationTest, TheOfferedCharacterIsShownFirstAndTheOfferCleared) {
   auto reward = rt.assets().Get<Int>("Variables/characterReward");
-  reward->SetValue(1);
-  CustomizationHandler* h = Open();
-  ASSERT_NE(h, nullptr);
-  EXPECT_EQ(h->selectedCharacterIndex, 1);
-  EXPECT_EQ(reward->GetValue(), 0);
-  EXPECT_EQ(TextOf(h->characterNameText), catalogue->GetCharacterName(1));
+  const int owned = profile->GetCurrentCharacterIndex();
+  const int last = catalogue->GetCharactersCount() - 1;
+  ASSERT_GT(last, 1);
+  struct Case {
+    int offered, shown;
+  } cases[] = {{1, 1}, {last, last}, {0, owned}, {last + 1, owned}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("offered " + std::to_string(c.offered));
+    reward->SetValue(c.offered);
+    CustomizationHandler* h = Open();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->selectedCharacterIndex, c.shown);
+    EXPECT_EQ(reward->GetValue(), 0);
+    EXPECT_EQ(TextOf(h->characterNameText), catalogue->GetCharacterName(c.shown));
+    h->GoBack();
+    Run(0.1f);
+  }
 }
 
 TEST_F(CustomizationTest, TheShopOpensOnTheAskedTabAndItsClosingRefreshesTheButtons) {
@@ -387,6 +400,9 @@ TEST_F(CustomizationTest, TheShopOpensOnTheAskedTabAndItsClosingRefreshesTheButt
   GameObject* shop = rt.Find("Stand-in Shop");
   ASSERT_NE(shop, nullptr);
   profile->AnimateGems(1000);  // what the shop granted
+  Run(0.1f);
+  EXPECT_FALSE(h->unlockBtn->interactable) << "refreshed when the shop closes, not before";
+  for (auto& closed : *ShopHandler::OnShopClosed.Snapshot()) closed();  // as the shop does when it closes
   rt.Destroy(shop);
   Run(0.1f);
   EXPECT_TRUE(h->unlockBtn->interactable);
