@@ -25,6 +25,7 @@
 #include "frontend/UiCharacterVfx.h"
 #include "preferences/PreferenceHandler.h"
 #include "progression/CharacterUpgrades.h"
+#include "progression/AvatarData.h"
 #include "progression/CharactersData.h"
 #include "progression/PlayerInventoryManager.h"
 #include "progression/UiCharacterSpawner.h"
@@ -432,6 +433,25 @@ TEST_F(CustomizationTest, EffectsShowForHalfASecondAndGoingBackRestoresTheMenuCh
   EXPECT_EQ(CountDesign("Customization:Closed"), 1u);
   Run(0.1f);
   EXPECT_EQ(rt.FindObjectOfType<CustomizationHandler>(), nullptr);
+}
+
+// The menu's portrait listens to the event the screen raises: it follows the shown character and
+// comes back to the selected one.
+TEST_F(CustomizationTest, TheMenuPortraitFollowsTheShownCharacter) {
+  GameObject* go = ui::CreateUiObject(rt, "MenuPortrait");
+  auto* avatar = go->AddComponent<AvatarData>();
+  avatar->avatarImage = go->AddComponent<ui::Image>();
+  avatar->charactersData = catalogue;
+  avatar->playerInventoryManager = profile;
+  avatar->updateCurrentCharacter = rt.assets().Get<BaseArchitecture::Events::GameEventWithInt>("Events/updateCurrentCharacter");
+  CustomizationHandler* h = Open();
+  ASSERT_NE(h, nullptr);
+  const int selected = profile->GetCurrentCharacterIndex();
+  ASSERT_EQ(avatar->shownIndex(), selected);
+  h->OnSelectionUpdate(2);
+  EXPECT_EQ(avatar->shownIndex(), 2);
+  h->GoBack();
+  EXPECT_EQ(avatar->shownIndex(), selected);
 }
 
 TEST_F(CustomizationTest, HintsSwitchTheScreenOffAroundTheirButtonUntilFollowed) {
