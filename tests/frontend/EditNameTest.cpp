@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <string>
 
@@ -60,6 +62,8 @@ struct NameCase {
   P problem;
   std::string kept;  // what is stored when accepted
 };
+// Printed by name: the raw bytes hold addresses, which would change the tests' listed names each run.
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
 
 class NameValidation : public ::testing::TestWithParam<NameCase> {};
 

@@ -135,6 +135,7 @@ struct HintCase {
   std::vector<std::string> on;  // empty: every shown button responds
 };
 
+// Printed by name: the raw bytes hold addresses, which would change the tests' listed names each run.
 void PrintTo(const HintCase& c, std::ostream* os) { *os << c.what; }
 
 class TournamentTutorialCases : public TournamentTutorialTest, public ::testing::WithParamInterface<HintCase> {};
