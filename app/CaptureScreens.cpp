@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/GameStart.h"
+#include "architecture/db/DBInt.h"
 #include "bombs/ShootingGun.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
@@ -46,6 +47,7 @@ void RemoveProfile() {
 const char* HostScene(const std::string& popup) {
   for (const char* inMatch : {"CountDown", "GamePlay", "Pause", "LevelEnd"})
     if (popup == inMatch) return "Blastara";
+  if (popup == "OnboardingEnd") return "BlastaraOnBoarding";
   return "MainMenu";
 }
 
@@ -162,7 +164,17 @@ void CapturePopups(Capture& c) {
     // The menu is a scene and a popup: the popup's picture gets a name of its own.
     const std::string file = ParseLoadScene(name) ? name + "Popup" : name;
     c.Guarded(name, [&] {
+      // The end popup of the onboarding's last level hands over to the result screen at once,
+      // empty; after the level before it, it shows what the player sees: the praise and Continue.
+      std::shared_ptr<BaseArchitecture::Variables::DBInt> level;
+      int was = 0;
+      if (name == "OnboardingEnd") {
+        level = c.rt().assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/onBoardingLevel");
+        was = level->GetValue();
+        level->SetValue(2);
+      }
       if (OpenPopup(c, name, path)) c.Shoot(file, kSettleFrames);
+      if (level) level->SetValue(was);
     });
   }
   for (const std::string& path : engine::Templates::List(kPopupPrefix)) {

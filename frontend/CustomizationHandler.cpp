@@ -1,5 +1,7 @@
 #include "frontend/CustomizationHandler.h"
 
+#include "frontend/ShopHandler.h"
+
 #include <algorithm>
 
 #include "architecture/events/GameEvent.h"
@@ -16,6 +18,7 @@
 #include "frontend/MainMenuHandler.h"
 #include "frontend/MenuCharAnimHandler.h"
 #include "frontend/PopupsManager.h"
+#include "frontend/ShopHandler.h"
 #include "frontend/Toast.h"
 #include "progression/CharactersData.h"
 #include "progression/PlayerInventoryManager.h"
@@ -25,8 +28,6 @@
 using BaseArchitecture::Events::EventHandler;
 using namespace character_upgrades;
 
-BaseArchitecture::Events::InvocationList<void()> CustomizationHandler::ToggleUnlockButtonAction;
-BaseArchitecture::Events::InvocationList<void()> CustomizationHandler::ToggleUpgradeButtonAction;
 BaseArchitecture::Events::InvocationList<void(UiCharVfxType)> CustomizationHandler::ShowUiCharVfx;
 
 namespace {
@@ -85,8 +86,9 @@ void CustomizationHandler::OnEnable() {
     powerUpIndex = playerInventoryManager->GetCurrentCharacterPowerUpIndex();
   }
   if (!subscribed_) {
-    ToggleUnlockButtonAction.Subscribe(EventHandler<void()>::Bind(this, &CustomizationHandler::ToggleUnlockButton));
-    ToggleUpgradeButtonAction.Subscribe(EventHandler<void()>::Bind(this, &CustomizationHandler::ToggleUpgradeButton));
+    // What the shop granted may make a purchase affordable now.
+    ShopHandler::OnShopClosed.Subscribe(EventHandler<void()>::Bind(this, &CustomizationHandler::ToggleUpgradeButton));
+    ShopHandler::OnShopClosed.Subscribe(EventHandler<void()>::Bind(this, &CustomizationHandler::ToggleUnlockButton));
     subscribed_ = true;
   }
   Invoke("SetupUI", 0.1f);
@@ -97,14 +99,17 @@ void CustomizationHandler::OnEnable() {
 
 void CustomizationHandler::OnDisable() {
   if (!subscribed_) return;
-  ToggleUnlockButtonAction.Unsubscribe(EventHandler<void()>::Bind(this, &CustomizationHandler::ToggleUnlockButton));
-  ToggleUpgradeButtonAction.Unsubscribe(EventHandler<void()>::Bind(this, &CustomizationHandler::ToggleUpgradeButton));
+  ShopHandler::OnShopClosed.Unsubscribe(EventHandler<void()>::Bind(this, &CustomizationHandler::ToggleUpgradeButton));
+  ShopHandler::OnShopClosed.Unsubscribe(EventHandler<void()>::Bind(this, &CustomizationHandler::ToggleUnlockButton));
   subscribed_ = false;
 }
 
 void CustomizationHandler::Start() {
-  if (characterReward && characterReward->GetValue() == 1) {
-    OnSelectionUpdate(1);
+  // The reward panel names the catalogue index it offered; 0 is none.
+  if (characterReward && characterReward->GetValue() > 0) {
+    const int offered = characterReward->GetValue();
+    if (charactersData && offered < charactersData->GetCharactersCount()) OnSelectionUpdate(offered);
+    else engine::Log::Errorf("[Customization] the offered character {} is not in the catalogue", offered);
     characterReward->SetValue(0);
   }
   if (!currencyHandler.get()) {
@@ -123,16 +128,6 @@ void CustomizationHandler::Start() {
   bool shop = ShopAvailable();
   for (auto& b : shopButtons)
     if (auto* g = b.get()) g->SetActive(shop);
-}
-
-void CustomizationHandler::Update() {
-  // However the shop was closed, what it granted may make a purchase affordable now.
-  if (shopOpen_ && !shop_.get()) {
-    shopOpen_ = false;
-    ToggleUnlockButton();
-    ToggleUpgradeButton();
-    UpdateCurrency();
-  }
 }
 
 bool CustomizationHandler::ShopAvailable() const {
@@ -443,7 +438,6 @@ void CustomizationHandler::Shop(int currency) {
   if (currencyToOpen) currencyToOpen->SetValue(currency);
   if (!ShopAvailable()) return;
   if (auto* popups = PopupsManager::Instance) {
-    shop_ = popups->ShowPopup(PopupName::Shop);
-    shopOpen_ = shop_.get() != nullptr;
+    popups->ShowPopup(PopupName::Shop);
   }
 }

@@ -40,7 +40,6 @@ class PlayerInventoryManager;
 
 class CustomizationHandler : public engine::Component {
  public:
-  static BaseArchitecture::Events::InvocationList<void()> ToggleUnlockButtonAction, ToggleUpgradeButtonAction;
   static BaseArchitecture::Events::InvocationList<void(UiCharVfxType)> ShowUiCharVfx;
   // What the player is told when a purchase could not be saved.
   static constexpr const char* kNotSavedText = "Could Not Save, Nothing Was Spent";
@@ -78,7 +77,6 @@ class CustomizationHandler : public engine::Component {
   void OnDisable() override;
   void OnDestroy() override;
   void Start() override;
-  void Update() override;
 
   void SelectCharacter();
   void UnlockCharacter();
@@ -120,8 +118,6 @@ class CustomizationHandler : public engine::Component {
 
   bool subscribed_ = false, currencySubscribed_ = false;
   int animating_ = 0;
-  engine::Ref<engine::GameObject> shop_;
-  bool shopOpen_ = false;
   engine::RoutineHandle previewRoutine_;
   engine::Ref<engine::ui::CanvasGroup> coveredMenu_;
 };

@@ -6,24 +6,16 @@
 
 #include "audio/SoundManager.h"
 #include "combatants/Controller.h"
+#include "combatants/PlayerController.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "match/GameTimer.h"
 #include "match/LevelData.h"
+#include "match/UiManager.h"
 #include "preferences/PreferenceHandler.h"
 #include "services/AnalyticsHandler.h"
 #include "services/MediationHandler.h"
-// The HUD and the human's controller arrive with their own subsystems; until then the match runs
-// without them.
-#if __has_include("match/UiManager.h")
-#include "match/UiManager.h"
-#define BLASTARA_HAS_UI_MANAGER 1
-#endif
-#if __has_include("combatants/PlayerController.h")
-#include "combatants/PlayerController.h"
-#define BLASTARA_HAS_PLAYER_CONTROLLER 1
-#endif
 
 using BaseArchitecture::Events::EventHandler;
 
@@ -51,9 +43,7 @@ void GameManager::Start() {
   if (cacheAbilityCurrency) cacheAbilityCurrency->SetValue(0);
   PreferenceHandler::MenuFirstTime = 1;
   int level = currentLevel ? currentLevel->GetValue() : 1;
-#ifdef BLASTARA_HAS_UI_MANAGER
   if (auto* ui = UiManager.get()) ui->LevelShow(std::to_string(level));
-#endif
   engine::Application::targetFrameRate = 60;
   AnalyticsHandler::LogProgressionEvent(ProgressionStatus::Start, level);
 }
@@ -75,9 +65,7 @@ void GameManager::OnDestroy() {
 
 void GameManager::Gameplay() {
   availableRank = int(players.size());
-#ifdef BLASTARA_HAS_UI_MANAGER
   if (auto* ui = UiManager.get()) ui->AlivePlayerShow(0, int(players.size()));
-#endif
 }
 
 EliminationData* GameManager::GetPlayer() {
@@ -102,9 +90,7 @@ void GameManager::SetPlayerRank(Controller* player) {
     if (e.player == player && !isHuman && e.playerRank == 0) {
       e.playerRank = availableRank;
       --availableRank;
-#ifdef BLASTARA_HAS_UI_MANAGER
       if (auto* ui = UiManager.get()) ui->AlivePlayerShow(count - availableRank, count);
-#endif
       if (availableRank == 2 && SoundManager::Instance) SoundManager::Instance->PlayLastPlayerMusic(true);
     }
     if (auto* human = GetPlayer()) human->playerRank = availableRank;
@@ -153,17 +139,13 @@ engine::Routine GameManager::ActionsAfterGameEnd() {
     sound->StopMusic();
     sound->PlayLastPlayerMusic(false);
   }
-#ifdef BLASTARA_HAS_UI_MANAGER
   if (auto* ui = UiManager.get()) ui->DisableHUD();
-#endif
   co_await engine::WaitForSeconds{2.6f};
   engine::Runtime::Current().scenes().LoadSceneAsync("WinFailScene");
 }
 
 void GameManager::OnPlayerFire() {
-#ifdef BLASTARA_HAS_PLAYER_CONTROLLER
   if (auto* p = dynamic_cast<PlayerController*>(mainPlayer.get())) p->PlayerFire();
-#endif
 }
 
 void GameManager::DisableJoystickOutput() {

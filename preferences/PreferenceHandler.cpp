@@ -2,6 +2,11 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 #include <type_traits>
 
 #include "engine/core/Log.h"
@@ -10,10 +15,33 @@
 using engine::Prefs;
 
 namespace {
+// The out-of-range value last reported per key, as its bits (NaN compares equal to itself here):
+// a setting read every frame logs once, not every frame.
+std::mutex reportedMutex;
+std::map<std::string, uint64_t, std::less<>> reported;
+
+template <typename T>
+uint64_t Bits(T v) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof v);
+  return bits;
+}
+
 template <typename T>
 void ReportOutOfRange(const char* key, T stored, T min, T max, T defaultValue) {
-  engine::Log::Warningf("[Prefs] \"{}\" held {}, outside its range {} to {}; it was replaced by its default {}", key,
-                        stored, min, max, defaultValue);
+  {
+    std::lock_guard lock(reportedMutex);
+    auto [it, added] = reported.try_emplace(key, Bits(stored));
+    if (!added && it->second == Bits(stored)) return;
+    it->second = Bits(stored);
+  }
+  engine::Log::Warningf("[Prefs] \"{}\" holds {}, outside its range {} to {}; the default {} is used until a new value is set",
+                        key, stored, min, max, defaultValue);
+}
+
+void ForgetReport(const char* key) {
+  std::lock_guard lock(reportedMutex);
+  if (auto it = reported.find(key); it != reported.end()) reported.erase(it);
 }
 }  // namespace
 
@@ -23,13 +51,14 @@ T RangedPreference<T>::Get() const {
   if constexpr (std::is_same_v<T, int>) v = Prefs::Store().GetInt(key, defaultValue);
   else v = Prefs::Store().GetFloat(key, defaultValue);
   if (Accepts(v)) return v;
+  // The stored value stays as it is: only a new value replaces it.
   ReportOutOfRange(key, v, min, max, defaultValue);
-  Set(defaultValue);
   return defaultValue;
 }
 
 template <typename T>
 void RangedPreference<T>::Set(T value) const {
+  ForgetReport(key);
   if constexpr (std::is_same_v<T, int>) Prefs::Store().SetInt(key, Clamp(value));
   else Prefs::Store().SetFloat(key, Clamp(value));
 }

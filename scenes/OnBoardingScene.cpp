@@ -228,6 +228,10 @@ void BuildOnBoardingScene(Runtime& rt) {
   m->mainPlayer = player;
 }
 
-void RegisterOnBoardingScene(Runtime& rt) { rt.scenes().Register("BlastaraOnBoarding", {BuildOnBoardingScene, {}}); }
+void RegisterOnBoardingScene(Runtime& rt) {
+  // Its end popup is registered with the scene, so the popup list shows it before the scene is first built.
+  RegisterOnBoardingTemplates();
+  rt.scenes().Register("BlastaraOnBoarding", {BuildOnBoardingScene, {}});
+}
 
 }  // namespace scenes

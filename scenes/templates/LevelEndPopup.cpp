@@ -194,19 +194,17 @@ GameObject* LevelEndPopup(Runtime& rt) {
   const bool menu = rt.scenes().Has("MainMenu");
   Button* homeBtn = AddButton(rt, &buttons->transform(), "Home", {185, 0}, {340, 104}, kBlue, menu ? "HOME" : "CONTINUE", nullptr);
 
-  // Balances at the top.
-  // Balances at the top, gems then coins as on every screen that shows both.
-  Text* coinsBalance = BalancePill(rt, R, "CoinsBalance", "coin", 150);
-  Text* gemsBalance = BalancePill(rt, R, "GemsBalance", "gem", -150);
-
-  // Who played: the portrait and the profile name, top left.
-  Image* who = AddImage(rt, R, "PlayerName", {185, -52}, {320, 72}, {0.06f, 0.1f, 0.22f, 0.55f}, nullptr, 36, {0, 1});
-  Image* portrait = AddImage(rt, &who->transform(), "Avatar", {-118, 0}, {60, 60}, Color::White(), "circle");
+  // The top row: who played, then the balances, gems then coins as on every screen that shows
+  // both. The whole row stays right of the character, whose raised arms reach the top.
+  Text* coinsBalance = BalancePill(rt, R, "CoinsBalance", "coin", 315);
+  Text* gemsBalance = BalancePill(rt, R, "GemsBalance", "gem", 50);
+  Image* who = AddImage(rt, R, "PlayerName", {-240, -52}, {300, 72}, {0.06f, 0.1f, 0.22f, 0.55f}, nullptr, 36, {0.5f, 1});
+  Image* portrait = AddImage(rt, &who->transform(), "Avatar", {-108, 0}, {60, 60}, Color::White(), "circle");
   auto* avatar = portrait->gameObject().AddComponent<AvatarData>();
   avatar->avatarImage = portrait;
   avatar->charactersData = assets.Get<CharactersData>("Characters");
   avatar->playerInventoryManager = profile;
-  Text* shownName = AddText(rt, &who->transform(), "Name", {30, 0}, {226, 60}, profile->GetName(), 34, Color::White());
+  Text* shownName = AddText(rt, &who->transform(), "Name", {28, 0}, {206, 60}, profile->GetName(), 34, Color::White());
   shownName->alignment = TextAnchor::MiddleLeft;
   shownName->bestFit = true;
   shownName->minSize = 18;

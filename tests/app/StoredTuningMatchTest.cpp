@@ -45,8 +45,10 @@ TEST(StoredTuningMatch, SpeedsOutsideTheirRangePlayAMatchToItsEnd) {
     EXPECT_FALSE(j["matches"][0].contains("stuck"));
     EXPECT_GE(j["matches"][0]["rank"].get<int>(), 1);
     auto store = engine::PrefStore::Open(dir / "data");
-    EXPECT_EQ(store->GetFloat("BotSpeed"), 4.f);
-    EXPECT_EQ(store->GetFloat("PlayerSpeed"), 5.f);
+    // Played at the defaults, while what the store held is kept for the player to see or fix.
+    auto same = [](float a, float b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+    EXPECT_TRUE(same(store->GetFloat("BotSpeed"), c.botSpeed)) << store->GetFloat("BotSpeed");
+    EXPECT_TRUE(same(store->GetFloat("PlayerSpeed"), c.playerSpeed)) << store->GetFloat("PlayerSpeed");
     fs::remove_all(dir);
   }
 }

@@ -23,6 +23,8 @@ namespace {
 
 constexpr float kDt = 1.f / 60.f;
 constexpr const char* kWithCustomization = "RewardTestPopups/";
+// The real menu and panel with customization left out of the build.
+constexpr const char* kWithoutCustomization = "RewardTestNoCustomization/";
 
 GameObject* Find(GameObject& root, const std::string& name) {
   if (root.name() == name) return &root;
@@ -37,7 +39,8 @@ class CharacterRewardTest : public ::testing::Test {
     static const bool once = [] {
       for (const char* name : {"MainMenu", "CharacterReward"}) {
         std::string real = std::string("Popups/") + name;
-        Templates::Register(std::string(kWithCustomization) + name, [real](Runtime&) { return Templates::Instantiate(real); });
+        for (const char* prefix : {kWithCustomization, kWithoutCustomization})
+          Templates::Register(std::string(prefix) + name, [real](Runtime&) { return Templates::Instantiate(real); });
       }
       Templates::Register(std::string(kWithCustomization) + "CharacterCustomization", [](Runtime& rt) {
         GameObject* go = ui::CreateUiObject(rt, "StandInCustomization");
@@ -61,7 +64,7 @@ class CharacterRewardTest : public ::testing::Test {
   }
   void Menu(bool customization = true) {
     rt.scenes().LoadSceneNow("MainMenu");
-    PopupsManager::Instance->path = customization ? kWithCustomization : "Popups/";
+    PopupsManager::Instance->path = customization ? kWithCustomization : kWithoutCustomization;
     rt.RunFrames(60, kDt);  // past the panel's delay
   }
   // A match is played: the menu is left, and the result screen pays `gems`.

@@ -19,11 +19,13 @@
 #include "frontend/MenuAnimation.h"
 #include "frontend/MenuCharAnimHandler.h"
 #include "frontend/PopupsManager.h"
+#include "frontend/ShopHandler.h"
 #include "frontend/PowerupTutorial.h"
 #include "frontend/Toast.h"
 #include "frontend/UiCharacterVfx.h"
 #include "preferences/PreferenceHandler.h"
 #include "progression/CharacterUpgrades.h"
+#include "progression/AvatarData.h"
 #include "progression/CharactersData.h"
 #include "progression/PlayerInventoryManager.h"
 #include "progression/UiCharacterSpawner.h"
@@ -352,14 +354,26 @@ TEST_F(CustomizationTest, ATrialByAdPaysOnlyForAWatchedAdAndEndsAtTheNextStart) 
   EXPECT_EQ(profile->GetCurrentCharacterIndex(), 4);
 }
 
-TEST_F(CustomizationTest, TheRewardFlagOpensOnTheSecondCharacterAndIsCleared) {
+// The reward panel leaves the catalogue index it offered; the screen opens on it and clears it.
+TEST_F(CustomizationTest, TheOfferedCharacterIsShownFirstAndTheOfferCleared) {
   auto reward = rt.assets().Get<Int>("Variables/characterReward");
-  reward->SetValue(1);
-  CustomizationHandler* h = Open();
-  ASSERT_NE(h, nullptr);
-  EXPECT_EQ(h->selectedCharacterIndex, 1);
-  EXPECT_EQ(reward->GetValue(), 0);
-  EXPECT_EQ(TextOf(h->characterNameText), catalogue->GetCharacterName(1));
+  const int owned = profile->GetCurrentCharacterIndex();
+  const int last = catalogue->GetCharactersCount() - 1;
+  ASSERT_GT(last, 1);
+  struct Case {
+    int offered, shown;
+  } cases[] = {{1, 1}, {last, last}, {0, owned}, {last + 1, owned}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("offered " + std::to_string(c.offered));
+    reward->SetValue(c.offered);
+    CustomizationHandler* h = Open();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->selectedCharacterIndex, c.shown);
+    EXPECT_EQ(reward->GetValue(), 0);
+    EXPECT_EQ(TextOf(h->characterNameText), catalogue->GetCharacterName(c.shown));
+    h->GoBack();
+    Run(0.1f);
+  }
 }
 
 TEST_F(CustomizationTest, TheShopOpensOnTheAskedTabAndItsClosingRefreshesTheButtons) {
@@ -387,6 +401,9 @@ TEST_F(CustomizationTest, TheShopOpensOnTheAskedTabAndItsClosingRefreshesTheButt
   GameObject* shop = rt.Find("Stand-in Shop");
   ASSERT_NE(shop, nullptr);
   profile->AnimateGems(1000);  // what the shop granted
+  Run(0.1f);
+  EXPECT_FALSE(h->unlockBtn->interactable) << "refreshed when the shop closes, not before";
+  for (auto& closed : *ShopHandler::OnShopClosed.Snapshot()) closed();  // as the shop does when it closes
   rt.Destroy(shop);
   Run(0.1f);
   EXPECT_TRUE(h->unlockBtn->interactable);
@@ -416,6 +433,25 @@ TEST_F(CustomizationTest, EffectsShowForHalfASecondAndGoingBackRestoresTheMenuCh
   EXPECT_EQ(CountDesign("Customization:Closed"), 1u);
   Run(0.1f);
   EXPECT_EQ(rt.FindObjectOfType<CustomizationHandler>(), nullptr);
+}
+
+// The menu's portrait listens to the event the screen raises: it follows the shown character and
+// comes back to the selected one.
+TEST_F(CustomizationTest, TheMenuPortraitFollowsTheShownCharacter) {
+  GameObject* go = ui::CreateUiObject(rt, "MenuPortrait");
+  auto* avatar = go->AddComponent<AvatarData>();
+  avatar->avatarImage = go->AddComponent<ui::Image>();
+  avatar->charactersData = catalogue;
+  avatar->playerInventoryManager = profile;
+  avatar->updateCurrentCharacter = rt.assets().Get<BaseArchitecture::Events::GameEventWithInt>("Events/updateCurrentCharacter");
+  CustomizationHandler* h = Open();
+  ASSERT_NE(h, nullptr);
+  const int selected = profile->GetCurrentCharacterIndex();
+  ASSERT_EQ(avatar->shownIndex(), selected);
+  h->OnSelectionUpdate(2);
+  EXPECT_EQ(avatar->shownIndex(), 2);
+  h->GoBack();
+  EXPECT_EQ(avatar->shownIndex(), selected);
 }
 
 TEST_F(CustomizationTest, HintsSwitchTheScreenOffAroundTheirButtonUntilFollowed) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <string>
 
@@ -60,6 +62,8 @@ struct NameCase {
   P problem;
   std::string kept;  // what is stored when accepted
 };
+// Printed by name: the raw bytes hold addresses, which would change the tests' listed names each run.
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
 
 class NameValidation : public ::testing::TestWithParam<NameCase> {};
 
@@ -119,6 +123,10 @@ class EditNameTest : public ::testing::Test {
     Input::Get().Reset();
     analytics = std::make_shared<services::MemoryAnalyticsService>();
     services::SetAnalytics(analytics);
+    // A profile past the menu's first-visit hints, which would otherwise leave only their button on.
+    PreferenceHandler::DailyGiftTutorial = 1;
+    PreferenceHandler::PowerupTutorial = 1;
+    PreferenceHandler::MenuFirstTime = 1;
   }
   void TearDown() override {
     Input::Get().Reset();
@@ -186,7 +194,7 @@ TEST_F(EditNameTest, RefusedNamesChangeNothingAndAGoodOneIsKeptEverywhere) {
   EXPECT_EQ(again.shownName(), "Blaze") << "kept across a restart";
   again.rt.scenes().LoadSceneNow("WinFailScene");
   again.rt.RunFrames(2, kDt);
-  GameObject* canvas = again.rt.Find("ResultCanvas");
+  GameObject* canvas = again.rt.Find("LevelEnd");  // the result screen's popup
   ASSERT_NE(canvas, nullptr);
   GameObject* pill = Find(*canvas, "PlayerName");
   ASSERT_NE(pill, nullptr);

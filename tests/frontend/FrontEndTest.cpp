@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 
 #include "architecture/db/DBInt.h"
@@ -41,6 +43,8 @@ struct SplashCase {
   float adsInitDelay;
   const char* expected;  // the scene after the splash; null: still on the splash after 6 s
 };
+// Printed by name: the raw bytes hold addresses, which would change the tests' listed names each run.
+void PrintTo(const SplashCase& c, std::ostream* os) { *os << c.name; }
 
 class SplashTest : public testutil::ServicesTest, public ::testing::WithParamInterface<SplashCase> {
  protected:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/storage/Prefs.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
+#include "frontend/DailyGiftHandler.h"
 #include "frontend/MainMenuHandler.h"
 #include "frontend/PopupsManager.h"
 #include "frontend/TournamentTutorial.h"
@@ -28,27 +30,6 @@ using Hint = TournamentTutorial::Hint;
 namespace {
 
 constexpr float kDt = 1.f / 60.f;
-// Popups under this path are the real ones, plus stand-ins for the gift and heroes screens,
-// which other parts of the game provide.
-constexpr const char* kWithScreens = "TutorialTestPopups/";
-
-void RegisterStandIns() {
-  static const bool once = [] {
-    for (const char* name : {"MainMenu", "Settings", "Abilities", "EditName"}) {
-      std::string real = std::string("Popups/") + name;
-      Templates::Register(std::string(kWithScreens) + name, [real](Runtime&) { return Templates::Instantiate(real); });
-    }
-    for (const char* name : {"DailyReward", "CharacterCustomization"})
-      Templates::Register(std::string(kWithScreens) + name, [name](Runtime& rt) {
-        GameObject* go = ui::CreateUiObject(rt, std::string("StandIn") + name);
-        ui::GetRect(go)->Stretch();
-        return go;
-      });
-    return true;
-  }();
-  (void)once;
-}
-
 class TournamentTutorialTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,24 +37,30 @@ class TournamentTutorialTest : public ::testing::Test {
     scenes::EnsurePlatformSystems(rt);
     scenes::RegisterFrontEndScenes(rt);
     scenes::RegisterPopupTemplates();
-    RegisterStandIns();
   }
-  void TearDown() override {
-    if (PopupsManager::Instance) PopupsManager::Instance->path = "Popups/";
-    Input::Get().Reset();
-  }
+  void TearDown() override { Input::Get().Reset(); }
 
   static void Prefs(int firstMatch, int gift, int powerup) {
     PreferenceHandler::MenuFirstTime = firstMatch;
     PreferenceHandler::DailyGiftTutorial = gift;
     PreferenceHandler::PowerupTutorial = powerup;
   }
-  // The menu at `screen` pixels; `screens`: the gift and heroes screens exist.
-  void OpenMenu(bool screens, Vec2 screen = {1280, 720}) {
+  // The menu at `screen` pixels; `absent`: a button the menu leaves off, as it does for a screen
+  // missing from the build, with the hints run again over the menu without it.
+  void OpenMenu(const char* absent = nullptr, Vec2 screen = {1280, 720}) {
     rt.GetSystem<ui::UiSystem>()->SetScreenSize(screen);
     rt.scenes().LoadSceneNow("MainMenu");
-    PopupsManager::Instance->path = screens ? kWithScreens : "Popups/";
     rt.RunFrames(3, kDt);
+    if (absent) {
+      GameObject* go = nullptr;
+      if (auto* m = rt.FindObjectOfType<MainMenuHandler>())
+        for (ui::Button* b : m->gameObject().GetComponentsInChildren<ui::Button>(true))
+          if (b->gameObject().name() == absent) go = &b->gameObject();
+      ASSERT_NE(go, nullptr) << absent;
+      go->SetActive(false);
+      rt.assets().Get<BaseArchitecture::Events::GameEvent>("Events/onMenuTutorial")->Invoke();
+      rt.RunFrames(2, kDt);
+    }
     menu = rt.FindObjectOfType<MainMenuHandler>();
     tutorial = rt.FindObjectOfType<TournamentTutorial>();
     ASSERT_NE(menu, nullptr);
@@ -142,11 +129,14 @@ class TournamentTutorialTest : public ::testing::Test {
 struct HintCase {
   const char* what;
   int firstMatch, gift, powerup;
-  bool screens;
+  const char* absent;  // a button taken off the menu, or none
   Hint hint;
   std::vector<std::string> hands;
   std::vector<std::string> on;  // empty: every shown button responds
 };
+
+// Printed by name: the raw bytes hold addresses, which would change the tests' listed names each run.
+void PrintTo(const HintCase& c, std::ostream* os) { *os << c.what; }
 
 class TournamentTutorialCases : public TournamentTutorialTest, public ::testing::WithParamInterface<HintCase> {};
 
@@ -154,7 +144,7 @@ class TournamentTutorialCases : public TournamentTutorialTest, public ::testing:
 TEST_P(TournamentTutorialCases, ShowsOneHandAndLeavesOnlyItsButtonOn) {
   const HintCase& c = GetParam();
   Prefs(c.firstMatch, c.gift, c.powerup);
-  OpenMenu(c.screens);
+  OpenMenu(c.absent);
   EXPECT_EQ(tutorial->shownHint(), c.hint) << c.what;
   EXPECT_EQ(ShownHands(), c.hands) << c.what;
   if (c.on.empty()) {
@@ -167,26 +157,36 @@ TEST_P(TournamentTutorialCases, ShowsOneHandAndLeavesOnlyItsButtonOn) {
 INSTANTIATE_TEST_SUITE_P(
     Menu, TournamentTutorialCases,
     ::testing::Values(
-        HintCase{"all done", 1, 1, 1, true, Hint::None, {}, {}},
-        HintCase{"all done, screens absent", 1, 1, 1, false, Hint::None, {}, {}},
-        HintCase{"before the first match, gift followed", 0, 1, 0, false, Hint::Play, {"PlayHand"}, {"Play"}},
-        HintCase{"gift hint", 0, 0, 0, true, Hint::DailyGift, {"DailyGiftHand"}, {"DailyReward"}},
-        HintCase{"gift hint waits for its button", 0, 0, 0, false, Hint::None, {}, {}},
-        HintCase{"heroes hint", 1, 1, 0, true, Hint::Heroes, {"HeroesHand"}, {"Heroes"}},
-        HintCase{"heroes hint waits for its button", 1, 0, 0, false, Hint::None, {}, {}}));
+        HintCase{"all done", 1, 1, 1, nullptr, Hint::None, {}, {}},
+        HintCase{"all done, gift button absent", 1, 1, 1, "DailyReward", Hint::None, {}, {}},
+        HintCase{"before the first match, gift followed", 0, 1, 0, nullptr, Hint::Play, {"PlayHand"}, {"Play"}},
+        HintCase{"gift hint", 0, 0, 0, nullptr, Hint::DailyGift, {"DailyGiftHand"}, {"DailyReward"}},
+        HintCase{"gift hint waits for its button", 0, 0, 0, "DailyReward", Hint::None, {}, {}},
+        HintCase{"heroes hint", 1, 1, 0, nullptr, Hint::Heroes, {"HeroesHand"}, {"Heroes"}},
+        HintCase{"heroes hint waits for its button", 1, 0, 0, "Heroes", Hint::None, {}, {}}),
+    // Named from the description, so ctest's discovered names stay the same from run to run.
+    [](const ::testing::TestParamInfo<HintCase>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
 
 // Following a hint hides its hand; the gift and heroes hints then give every button back, the
 // play hint leaves the rest off (the player is on the way into a match).
 TEST_F(TournamentTutorialTest, FollowingAHintEndsIt) {
   Prefs(0, 0, 0);
-  OpenMenu(true);
+  OpenMenu();
   ASSERT_EQ(tutorial->shownHint(), Hint::DailyGift);
   TapButton("DailyReward");
   EXPECT_EQ(clicks["DailyReward"], 1);
-  EXPECT_NE(rt.Find("StandInDailyReward"), nullptr) << "the gift screen opened";
+  rt.RunFrames(2, kDt);
+  DailyGiftHandler* gift = rt.FindObjectOfType<DailyGiftHandler>();
+  ASSERT_NE(gift, nullptr) << "the gift screen opened";
   EXPECT_EQ(tutorial->shownHint(), Hint::None);
   EXPECT_TRUE(ShownHands().empty());
   for (auto& b : buttons) EXPECT_TRUE(b->enabled()) << b->gameObject().name();
+  gift->Close();  // back on the menu
 
   rt.RunFrames(20, kDt);  // past the menu's tap lock
   Prefs(0, 1, 0);
@@ -202,8 +202,9 @@ TEST_F(TournamentTutorialTest, FollowingAHintEndsIt) {
 // what the player has done meanwhile.
 TEST_F(TournamentTutorialTest, ReturningFromAPopupRerunsTheHints) {
   Prefs(0, 0, 0);
-  OpenMenu(false);
-  EXPECT_EQ(tutorial->shownHint(), Hint::None) << "the gift hint waits";
+  OpenMenu();
+  EXPECT_EQ(tutorial->shownHint(), Hint::DailyGift);
+  EXPECT_EQ(ShownHands(), std::vector<std::string>{"DailyGiftHand"});
   auto onMenuTutorial = rt.assets().Get<BaseArchitecture::Events::GameEvent>("Events/onMenuTutorial");
   PreferenceHandler::DailyGiftTutorial = 1;  // what the heroes screen's hint stores
   onMenuTutorial->Invoke();
@@ -229,7 +230,7 @@ TEST_F(TournamentTutorialTest, TheHandPointsAtItsButtonOnEveryScreen) {
       if (which == 0) Prefs(0, 1, 0);
       else Prefs(1, 1, 0);
       buttons.clear();
-      OpenMenu(true, screen);
+      OpenMenu(nullptr, screen);
       const char* target = which == 0 ? "Play" : "Heroes";
       const char* handName = which == 0 ? "PlayHand" : "HeroesHand";
       GameObject* hand = rt.Find(handName);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include "combatants/AnimatorController.h"
@@ -91,6 +93,8 @@ struct LookCase {
   Vec2 look;
   float yaw, pitch;
 };
+// Printed by name: the raw bytes hold addresses, which would change the tests' listed names each run.
+void PrintTo(const LookCase& c, std::ostream* os) { *os << "look " << c.look.x << "," << c.look.y; }
 class LookTest : public LocomotionTest, public ::testing::WithParamInterface<LookCase> {};
 
 TEST_P(LookTest, LookInputTurnsOnlyFromTheThresholdAndPitchIsClamped) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -85,8 +86,9 @@ TEST(PreferenceHandlerTest, SwitchesAreTrueOnlyForAStoredOne) {
   EXPECT_TRUE(P::LineGuardToggle);
 }
 
-// A hand-edited or damaged store must not reach the game as a speed of zero or NaN.
-TEST(PreferenceHandlerTest, AStoredNumberOutsideItsRangeReadsAsTheDefaultAndIsReplacedOnce) {
+// A hand-edited or damaged store must not reach the game as a speed of zero or NaN, and what it
+// holds is not lost by reading it: only a new value replaces it.
+TEST(PreferenceHandlerTest, AStoredNumberOutsideItsRangeReadsAsTheDefaultAndIsKeptUntilANewValueIsSet) {
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
   for (const FloatPreference* p : {&P::BotSpeed, &P::PlayerSpeed, &P::CameraFOV, &P::SoundVolume})
     for (float stored : {0.f, -4.f, 1e-40f, 1e30f, -1e30f, inf, -inf, nan}) {
@@ -98,8 +100,13 @@ TEST(PreferenceHandlerTest, AStoredNumberOutsideItsRangeReadsAsTheDefaultAndIsRe
       EXPECT_EQ(p->Get(), p->defaultValue);
       EXPECT_EQ(p->Get(), p->defaultValue);
       EXPECT_EQ(log.Count(p->key), 1u);
-      EXPECT_TRUE(log.Contains("replaced by its default", engine::LogLevel::Warning));
-      EXPECT_EQ(engine::Prefs::Store().GetFloat(p->key), p->defaultValue);
+      EXPECT_TRUE(log.Contains("the default", engine::LogLevel::Warning));
+      const float kept = engine::Prefs::Store().GetFloat(p->key);
+      EXPECT_TRUE(std::isnan(stored) ? std::isnan(kept) : kept == stored) << "still stored: " << kept;
+      const float chosen = (p->min + p->max) / 2;
+      p->Set(chosen);
+      EXPECT_EQ(engine::Prefs::Store().GetFloat(p->key), chosen);
+      EXPECT_EQ(p->Get(), chosen);
     }
   for (auto [p, stored] : {std::pair{&P::EnemySpeed, -1}, {&P::EnemySpeed, 1 << 30}, {&PrefKeys::Booster, 0},
                            {&P::MenuFirstTime, 7}, {&P::AdsDelay, -30}}) {
@@ -110,6 +117,18 @@ TEST(PreferenceHandlerTest, AStoredNumberOutsideItsRangeReadsAsTheDefaultAndIsRe
     EXPECT_EQ(p->Get(), p->defaultValue);
     EXPECT_EQ(p->Get(), p->defaultValue);
     EXPECT_EQ(log.Count(p->key), 1u);
+    EXPECT_EQ(engine::Prefs::Store().GetInt(p->key), stored) << "still stored";
+  }
+  // The same bad value stored again after a good one is reported again.
+  {
+    engine::ScopedPrefStore fresh;
+    engine::LogCapture log;
+    for (int round = 0; round < 2; ++round) {
+      engine::Prefs::Store().SetInt("AdsDelay", -45);
+      EXPECT_EQ(P::AdsDelay.Get(), P::AdsDelay.defaultValue);
+      P::AdsDelay = P::AdsDelay.defaultValue;
+    }
+    EXPECT_EQ(log.Count("AdsDelay"), 2u);
   }
   // The ends of a range are values like any other.
   engine::LogCapture log;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "architecture/events/GameEvent.h"
 #include "engine/core/Log.h"
 #include "progression/ProgressionFixture.h"
@@ -125,6 +127,8 @@ struct RadCase {
   int expectSelected;
   bool expectLogLine;
 };
+// Printed by name: the raw bytes hold addresses, which would change the tests' listed names each run.
+void PrintTo(const RadCase& c, std::ostream* os) { *os << "select " << c.selectAfterUnlock << ", expect " << c.expectSelected << (c.expectLogLine ? ", logged" : ""); }
 class RewardedUnlockTest : public ProfileTest, public ::testing::WithParamInterface<RadCase> {};
 
 TEST_P(RewardedUnlockTest, LockingEndsTheUnlockAndRevertsOnlyWhenItWasSelected) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/core/Log.h"
 #include "progression/ProgressionFixture.h"
 
@@ -17,6 +19,8 @@ struct MendCase {
   const char* loaded;  // the profile stored after the mend
   const char* reported;  // a fragment of the error line
 };
+// Printed by name: the raw bytes hold addresses, which would change the tests' listed names each run.
+void PrintTo(const MendCase& c, std::ostream* os) { *os << c.what; }
 
 class ProfileMendTest : public ProfileTest, public ::testing::WithParamInterface<MendCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/render/FramePrep.h"
 #include "engine/render/Mesh.h"
 
@@ -13,6 +15,8 @@ struct ShapeCase {
   Vec3 min, max;
   bool closed;  // every triangle faces away from the centre
 };
+// Printed by name: the raw bytes hold addresses, which would change the tests' listed names each run.
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class MeshShapes : public ::testing::TestWithParam<ShapeCase> {};
 

@@ -211,8 +211,9 @@ TEST(DamagedStoreTest, EachLoadsTheNearestValidStateKeepsACopyAndSaysSoOnce) {
              "UPDATE prefs SET value = NULL WHERE key = 'BotSpeed'; "
              "INSERT INTO prefs VALUES('PlayerSpeed', 'float', -1e30), ('EnemySpeed', 'int', -7)");
        },
-       {{"currentLevel", "int:5"}, {"BotSpeed", "float:4"}, {"PlayerSpeed", "float:5"}, {"EnemySpeed", "int:14"}},
-       3, "held -7", nullptr, nullptr, nullptr},
+       // Read as their defaults, but kept as stored: only a new value replaces them.
+       {{"currentLevel", "int:5"}, {"BotSpeed", "float:nan"}, {"PlayerSpeed", "float:-1e+30"}, {"EnemySpeed", "int:-7"}},
+       3, "holds -7", nullptr, nullptr, nullptr},
       {"a 50 MB text",
        [&](const fs::path& dir) {
          GameStore(dir);
