@@ -25,7 +25,7 @@ void DeviceLocomotionInput::Update() {
   // Idle devices write nothing but the zero that ends their push, so the on-screen widgets
   // (dragged with the mouse, or the sprint button) keep what they wrote.
   const engine::Input& dev = engine::Input::Get();
-  engine::Vec2 move(dev.GetAxis("Horizontal"), dev.GetAxis("Vertical"));
+  engine::Vec2 move = AllowedMove(engine::Vec2(dev.GetAxis("Horizontal"), dev.GetAxis("Vertical")));
   if (glm::dot(move, move) > 1.f) move = glm::normalize(move);  // diagonals are no faster
   const bool moving = move != engine::Vec2(0);
   if (moving || wroteMove_) {
@@ -35,11 +35,13 @@ void DeviceLocomotionInput::Update() {
   wroteMove_ = moving;
   // Screen y grows downward; looking up lowers the pitch.
   engine::Vec2 look = engine::Vec2(dev.GetAxis("LookX"), -dev.GetAxis("LookY")) * lookScale;
+  if (!LookAllowed()) look = engine::Vec2(0);
   const bool looking = look != engine::Vec2(0);
   if (looking || wroteLook_) in->look = look;
   wroteLook_ = looking;
-  const bool sprinting = dev.GetButton("Sprint");
+  const bool actions = ActionsAllowed();
+  const bool sprinting = actions && dev.GetButton("Sprint");
   if (sprinting || wroteSprint_) in->sprint = sprinting;
   wroteSprint_ = sprinting;
-  if (dev.GetButtonDown("Jump")) in->jump = true;
+  if (actions && dev.GetButtonDown("Jump")) in->jump = true;
 }

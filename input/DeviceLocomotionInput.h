@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Math.h"
 
 class LocomotionInputs;
 class PlayerInput;
@@ -16,6 +17,13 @@ class DeviceLocomotionInput : public engine::Component {
 
   void Start() override;
   void Update() override;
+
+ protected:
+  // What a scene may hold back (the tutorial teaches one control at a time): the move as passed
+  // on, whether looking counts, and whether sprint and jump do.
+  virtual engine::Vec2 AllowedMove(engine::Vec2 move) const { return move; }
+  virtual bool LookAllowed() const { return true; }
+  virtual bool ActionsAllowed() const { return true; }
 
  private:
   bool wroteMove_ = false, wroteLook_ = false, wroteSprint_ = false;

@@ -237,20 +237,8 @@ GameObject* AbilitiesPopup(Runtime& rt) {
   auto* fx = root->AddComponent<CurrencyAnimationHandler>();
   auto profile = Asset<PlayerInventoryManager>(rt, "StartingProfile");
   fx->playerInventoryManager = profile;
-  auto settings = [&](CurrencyType type, GameObject* pile, Text* counter, const char* sound) {
-    CurrencySettings s;
-    s.currencyType = type;
-    s.pileOfCurrency = pile;
-    s.counter = counter;
-    try {
-      s.currencySound = SoundMetaData::Authored(rt.assets(), sound);
-    } catch (const AssetError& e) {
-      Log::Warningf("[Abilities] {}", e.what());
-    }
-    return s;
-  };
-  fx->currencySettingsList = {settings(CurrencyType::Coins, coinPile, h->coins.get(), "CoinTick"),
-                              settings(CurrencyType::Gems, gemPile, h->gems.get(), "GemTick")};
+  fx->currencySettingsList = {ui_build::FlyIn(rt, CurrencyType::Coins, coinPile, h->coins.get(), "CoinTick", "Abilities"),
+                              ui_build::FlyIn(rt, CurrencyType::Gems, gemPile, h->gems.get(), "GemTick", "Abilities")};
 
   h->OnMenuDisable = Asset<GameEvent>(rt, "Events/OnMenuDisable");
   h->onMenuTutorial = Asset<GameEvent>(rt, "Events/onMenuTutorial");

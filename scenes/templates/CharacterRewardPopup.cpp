@@ -22,8 +22,8 @@ namespace palette = ui_build::palette;
 
 namespace {
 
-const Color kPanel{0.11f, 0.14f, 0.22f, 0.96f};
-const Color kRed{0.9f, 0.27f, 0.22f, 1.f};
+using ui_build::palette::kPanel;
+using ui_build::palette::kRed;
 
 GameObject* CharacterRewardPopup(Runtime& rt) {
   auto& assets = rt.assets();

@@ -50,7 +50,7 @@ namespace {
 const Color kCard{0.1f, 0.13f, 0.22f, 0.92f};
 const Color kTile{0.18f, 0.23f, 0.36f, 1};
 const Color kBarBg{0.05f, 0.07f, 0.12f, 0.8f};
-const Color kRed{0.9f, 0.27f, 0.22f, 1.f};
+using ui_build::palette::kRed;
 
 Text* Label(Runtime& rt, const std::string& name, Transform* parent, const std::string& text, float size, Vec2 anchor,
             Vec2 pos, Vec2 box, Color c = Color::White(), float outline = 2) {
@@ -283,16 +283,8 @@ GameObject* CustomizationPopup(Runtime& rt) {
   GameObject* gemPile = ui_build::CurrencyPile(rt, r, "GemPile", "gem", 6, 11, 10, 40, 44);
   auto* fx = root->AddComponent<CurrencyAnimationHandler>();
   fx->playerInventoryManager = profile;
-  auto settings = [&](CurrencyType type, GameObject* pile, Text* counter, const char* sound) {
-    CurrencySettings cs;
-    cs.currencyType = type;
-    cs.pileOfCurrency = pile;
-    cs.counter = counter;
-    cs.currencySound = Sound(rt, sound);
-    return cs;
-  };
-  fx->currencySettingsList = {settings(CurrencyType::Coins, coinPile, h->_coinsText.get(), "CoinTick"),
-                              settings(CurrencyType::Gems, gemPile, h->_gemsText.get(), "GemTick")};
+  fx->currencySettingsList = {ui_build::FlyIn(rt, CurrencyType::Coins, coinPile, h->_coinsText.get(), "CoinTick", "Customization"),
+                              ui_build::FlyIn(rt, CurrencyType::Gems, gemPile, h->_gemsText.get(), "GemTick", "Customization")};
   h->currencyHandler = fx;
   h->coinsStart = coinIcon;
   h->gemsStart = gemIcon;

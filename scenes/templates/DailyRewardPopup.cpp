@@ -39,7 +39,7 @@ using ui_build::Stretch;
 
 const Color kCard{0.11f, 0.14f, 0.22f, 0.97f};
 const Color kWell{0.07f, 0.09f, 0.16f, 1.f};
-const Color kRed{0.9f, 0.27f, 0.22f, 1.f};
+using ui_build::palette::kRed;
 constexpr float kTileW = 150, kTileH = 190, kGap = 14;
 
 template <class T>
@@ -186,20 +186,8 @@ GameObject* DailyRewardPopup(Runtime& rt) {
   GameObject* coinPile = ui_build::CurrencyPile(rt, r, "CoinPile", "coin", 10, 13, 10, 50, 52);
   GameObject* gemPile = ui_build::CurrencyPile(rt, r, "GemPile", "gem", 6, 17, 10, 40, 52);
   auto* fx = root->AddComponent<CurrencyAnimationHandler>();
-  auto settings = [&](CurrencyType type, GameObject* pile, Text* counter, const char* sound) {
-    CurrencySettings cs;
-    cs.currencyType = type;
-    cs.pileOfCurrency = pile;
-    cs.counter = counter;
-    try {
-      cs.currencySound = SoundMetaData::Authored(rt.assets(), sound);
-    } catch (const AssetError& e) {
-      Log::Warningf("[DailyGift] {}", e.what());
-    }
-    return cs;
-  };
-  fx->currencySettingsList = {settings(CurrencyType::Coins, coinPile, h->coinsBalance.get(), "CoinTick"),
-                              settings(CurrencyType::Gems, gemPile, h->gemsBalance.get(), "GemTick")};
+  fx->currencySettingsList = {ui_build::FlyIn(rt, CurrencyType::Coins, coinPile, h->coinsBalance.get(), "CoinTick", "DailyGift"),
+                              ui_build::FlyIn(rt, CurrencyType::Gems, gemPile, h->gemsBalance.get(), "GemTick", "DailyGift")};
   h->flyInLanded = std::make_shared<GameEventWithBool>();
   fx->ToggleRewardOverlayPanel = h->flyInLanded;
   h->currencyHandler = fx;

@@ -14,7 +14,7 @@ using namespace engine;
 using namespace engine::ui;
 
 namespace {
-const Color kPanel{0.11f, 0.14f, 0.22f, 0.96f};
+using ui_build::palette::kPanel;
 const Color kMuted{0.7f, 0.75f, 0.85f, 1};
 constexpr Vec2 kCard{520, 640};
 

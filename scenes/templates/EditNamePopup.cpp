@@ -27,12 +27,12 @@ namespace palette = ui_build::palette;
 
 namespace {
 
-const Color kPanel{0.11f, 0.14f, 0.22f, 0.96f};
+using ui_build::palette::kPanel;
 const Color kField{0.94f, 0.95f, 0.98f, 1.f};
 const Color kInk{0.1f, 0.12f, 0.2f, 1.f};
 const Color kHint{0.5f, 0.54f, 0.62f, 1.f};
 const Color kRefusal{1.f, 0.55f, 0.45f, 1.f};
-const Color kRed{0.9f, 0.27f, 0.22f, 1.f};
+using ui_build::palette::kRed;
 
 GameObject* EditNamePopup(Runtime& rt) {
   auto& assets = rt.assets();

@@ -57,10 +57,10 @@ namespace {
 
 const Color kCream{1.f, 0.95f, 0.8f, 1.f};
 const Color kShade{0.05f, 0.07f, 0.12f, 0.68f};
-const Color kPanel{0.11f, 0.14f, 0.22f, 0.96f};
+using ui_build::palette::kPanel;
 const Color kOrange{0.98f, 0.55f, 0.16f, 1.f};
 const Color kGreen{0.27f, 0.78f, 0.38f, 1.f};
-const Color kRed{0.9f, 0.27f, 0.22f, 1.f};
+using ui_build::palette::kRed;
 
 using ui_build::Box;
 using ui_build::Icon;

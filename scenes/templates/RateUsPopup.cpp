@@ -27,8 +27,8 @@ namespace palette = ui_build::palette;
 
 namespace {
 
-const Color kPanel{0.11f, 0.14f, 0.22f, 0.96f};
-const Color kRed{0.9f, 0.27f, 0.22f, 1.f};
+using ui_build::palette::kPanel;
+using ui_build::palette::kRed;
 const Color kMuted{0.8f, 0.84f, 0.92f, 1};
 
 Button* CaptionedPill(Runtime& rt, const std::string& name, Transform* parent, const std::string& caption, Vec2 pos,

@@ -26,9 +26,9 @@ namespace palette = ui_build::palette;
 
 namespace {
 
-const Color kPanel{0.11f, 0.14f, 0.22f, 0.96f};
+using ui_build::palette::kPanel;
 const Color kRow{0.16f, 0.2f, 0.3f, 1.f};
-const Color kRed{0.9f, 0.27f, 0.22f, 1.f};
+using ui_build::palette::kRed;
 const Color kMuted{0.7f, 0.75f, 0.85f, 1};
 
 Text* Label(Runtime& rt, const std::string& name, Transform* parent, const std::string& text, float size, Vec2 anchor,

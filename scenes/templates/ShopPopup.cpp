@@ -40,7 +40,7 @@ using ui_build::Stretch;
 const Color kCard{0.11f, 0.14f, 0.22f, 0.97f};
 const Color kWell{0.07f, 0.09f, 0.16f, 1.f};
 const Color kTabOff{0.2f, 0.25f, 0.36f, 1.f};
-const Color kRed{0.9f, 0.27f, 0.22f, 1.f};
+using ui_build::palette::kRed;
 
 template <class T>
 std::shared_ptr<T> Asset(Runtime& rt, const std::string& path) {
@@ -174,20 +174,8 @@ GameObject* ShopPopup(Runtime& rt) {
   GameObject* coinPile = ui_build::CurrencyPile(rt, r, "CoinPile", "coin", 10, 5, 10, 60, 56);
   GameObject* gemPile = ui_build::CurrencyPile(rt, r, "GemPile", "gem", 8, 9, 10, 50, 56);
   auto* fx = root->AddComponent<CurrencyAnimationHandler>();
-  auto settings = [&](CurrencyType type, GameObject* pile, Text* counter, const char* sound) {
-    CurrencySettings s;
-    s.currencyType = type;
-    s.pileOfCurrency = pile;
-    s.counter = counter;
-    try {
-      s.currencySound = SoundMetaData::Authored(rt.assets(), sound);
-    } catch (const AssetError& e) {
-      Log::Warningf("[Shop] {}", e.what());
-    }
-    return s;
-  };
-  fx->currencySettingsList = {settings(CurrencyType::Coins, coinPile, h->coins.get(), "CoinTick"),
-                              settings(CurrencyType::Gems, gemPile, h->gems.get(), "GemTick")};
+  fx->currencySettingsList = {ui_build::FlyIn(rt, CurrencyType::Coins, coinPile, h->coins.get(), "CoinTick", "Shop"),
+                              ui_build::FlyIn(rt, CurrencyType::Gems, gemPile, h->gems.get(), "GemTick", "Shop")};
   auto landed = std::make_shared<GameEventWithBool>();
   fx->ToggleRewardOverlayPanel = landed;
 

@@ -9,7 +9,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Ui.h"
+#include "progression/CurrencyAnimationHandler.h"
 
 namespace scenes::ui_build {
 
@@ -22,6 +25,9 @@ inline const engine::Color kBlue{0.2f, 0.56f, 0.95f, 1};
 inline const engine::Color kPurple{0.58f, 0.4f, 0.92f, 1};
 inline const engine::Color kGold{1.f, 0.8f, 0.22f, 1};
 inline const engine::Color kCream{1.f, 0.95f, 0.8f, 1.f};
+// The popups' card and their close buttons.
+inline const engine::Color kPanel{0.11f, 0.14f, 0.22f, 0.96f};
+inline const engine::Color kRed{0.9f, 0.27f, 0.22f, 1.f};
 }  // namespace palette
 
 inline engine::GameObject* Box(engine::Runtime& rt, const std::string& name, engine::Transform* parent,
@@ -103,6 +109,22 @@ inline engine::GameObject* CurrencyPile(engine::Runtime& rt, engine::Transform* 
     img->transform().SetLocalEulerAngles({0, 0, rng.Range(-40.f, 40.f)});
   }
   return pile;
+}
+
+// One currency's fly-in: its pile, the counter it lands on and the tick it plays. A tick that is
+// not authored is said in the log under `tag` and the fly-in plays silent.
+inline CurrencySettings FlyIn(engine::Runtime& rt, CurrencyType type, engine::GameObject* pile,
+                              engine::ui::Text* counter, const char* sound, const char* tag) {
+  CurrencySettings s;
+  s.currencyType = type;
+  s.pileOfCurrency = pile;
+  s.counter = counter;
+  try {
+    s.currencySound = SoundMetaData::Authored(rt.assets(), sound);
+  } catch (const engine::AssetError& e) {
+    engine::Log::Warningf("[{}] {}", tag, e.what());
+  }
+  return s;
 }
 
 }  // namespace scenes::ui_build
