@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cstring>
 #include <unordered_map>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <backends/imgui_impl_opengl3.h>
 #include <stb_image_write.h>
@@ -410,8 +413,13 @@ static uint64_t gProviderSerial = 0;
 namespace {
 // Which compiled mesh shader an item needs.
 int MeshVariant(int pattern, bool dissolve, int mode, bool receive) {
+  // Unlit and glow shading never read the pattern or the shadow: one shader each.
+  if (mode != 0) pattern = 0, receive = false;
   return std::clamp(pattern, 0, 15) | (dissolve ? 16 : 0) | (std::clamp(mode, 0, 2) << 5) | (receive ? 128 : 0);
 }
+
+// Plain, lit and shadowed: compiled at start-up, and what a variant that fails to compile falls back to.
+constexpr int kBaseVariant = 128;
 
 std::string MeshFragmentSource(int variant) {
   return "#version 330 core\n#define PATTERN " + std::to_string(variant & 15) + "\n#define DISSOLVE " +
@@ -457,11 +465,15 @@ struct GLRenderer::Impl {
       p.prog = program(kMeshVS, MeshFragmentSource(variant).c_str(), &err);
       if (!p.prog) {
         Log::Errorf("mesh shader variant {} failed ({}); drawing it plain", variant, err);
-        p = meshProgs.at(0);
+        p = meshProgs.at(kBaseVariant);
         p.passSerial = 0;
         p.prog = 0;
       } else {
         p.mu = meshUniforms(p.prog);
+#if defined(__GLIBC__)
+        // The driver's compiler leaves its scratch heap behind; hand it back to keep the peak down.
+        malloc_trim(0);
+#endif
         glUseProgram(p.prog);
         glUniform1i(p.mu.shadow, 1);
         glUniform1f(p.mu.texel, 1.f / kShadowSize);
@@ -469,7 +481,7 @@ struct GLRenderer::Impl {
       it = meshProgs.emplace(variant, p).first;
     }
     MeshProgram* mp = &it->second;
-    if (!mp->prog) mp = &meshProgs.at(0);
+    if (!mp->prog) mp = &meshProgs.at(kBaseVariant);
     if (boundMesh != mp) {
       glUseProgram(mp->prog);
       boundMesh = mp;
@@ -847,7 +859,7 @@ bool GLRenderer::Init(std::string* error) {
     if (error) *error = "OpenGL 3.3 is needed, the context offers " + std::to_string(version / 10) + "." + std::to_string(version % 10);
     return false;
   }
-  I.meshProg = program(kMeshVS, MeshFragmentSource(0).c_str(), error);
+  I.meshProg = program(kMeshVS, MeshFragmentSource(kBaseVariant).c_str(), error);
   I.shadowProg = I.meshProg ? program(kShadowVS, kShadowFS, error) : 0;
   I.skyProg = I.shadowProg ? program(kSkyVS, kSkyFS, error) : 0;
   I.quadProg = I.skyProg ? program(kQuadVS, kQuadFS, error) : 0;
@@ -860,7 +872,7 @@ bool GLRenderer::Init(std::string* error) {
     glUseProgram(base.prog);
     glUniform1i(base.mu.shadow, 1);
     glUniform1f(base.mu.texel, 1.f / kShadowSize);
-    I.meshProgs.emplace(0, base);
+    I.meshProgs.emplace(kBaseVariant, base);
   }
   I.shModel = glGetUniformLocation(I.shadowProg, "uModel");
   I.shLightVP = glGetUniformLocation(I.shadowProg, "uLightVP");
