@@ -43,9 +43,14 @@ void main() {
 
 // Compiled once per PATTERN, DISSOLVE, MODE (0 lit, 1 unlit, 2 see-through glow) and RECEIVE:
 // llvmpipe runs both sides of every branch under a mask, so one shader holding all the patterns
-// pays for all of them on every pixel.
+// pays for all of them on every pixel. PATTERN -1: the small props' patterns in one shader, chosen
+// by uPattern, since every compiled shader holds on to about a megabyte of the driver's memory.
 const char* kMeshFS = R"(
+#if PATTERN < 0
+uniform int uPattern;
+#else
 #define uPattern PATTERN
+#endif
 #define uUnlit MODE
 #define uReceive RECEIVE
 in vec3 vWorld; in vec3 vNormal; in vec4 vLight; in vec3 vLocal; in vec3 vLocalN;
@@ -412,9 +417,12 @@ static uint64_t gProviderSerial = 0;
 
 namespace {
 // Which compiled mesh shader an item needs.
+constexpr int kPropPatterns = 15;
+
 int MeshVariant(int pattern, bool dissolve, int mode, bool receive) {
   // Unlit and glow shading never read the pattern or the shadow: one shader each.
   if (mode != 0) pattern = 0, receive = false;
+  if (pattern >= int(SurfacePattern::Planks)) pattern = kPropPatterns;
   return std::clamp(pattern, 0, 15) | (dissolve ? 16 : 0) | (std::clamp(mode, 0, 2) << 5) | (receive ? 128 : 0);
 }
 
@@ -422,7 +430,8 @@ int MeshVariant(int pattern, bool dissolve, int mode, bool receive) {
 constexpr int kBaseVariant = 128;
 
 std::string MeshFragmentSource(int variant) {
-  return "#version 330 core\n#define PATTERN " + std::to_string(variant & 15) + "\n#define DISSOLVE " +
+  const int pattern = (variant & 15) == kPropPatterns ? -1 : variant & 15;
+  return "#version 330 core\n#define PATTERN " + std::to_string(pattern) + "\n#define DISSOLVE " +
          std::to_string((variant >> 4) & 1) + "\n#define MODE " + std::to_string((variant >> 5) & 3) +
          "\n#define RECEIVE " + std::to_string((variant >> 7) & 1) + "\n" + kMeshFS;
 }
@@ -712,7 +721,7 @@ struct GLRenderer::Impl {
       glUniform1f(mu.smooth, it.smoothness);
       glUniform1i(mu.unlit, it.unlit ? 1 : 0);
       glUniform1i(mu.receive, it.receiveShadows ? 1 : 0);
-      glUniform1i(mu.pattern, it.pattern);
+      glUniform1i(mu.pattern, it.pattern);  // only the shared props shader has it
       if (it.pattern) {
         Vec3 h = HalfExtents(it.shape);
         glUniform3f(mu.patColor, it.patternColor.x, it.patternColor.y, it.patternColor.z);
