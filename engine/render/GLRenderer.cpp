@@ -689,10 +689,27 @@ struct GLRenderer::Impl {
     }
   }
 
+  // Round meshes small on screen get fewer facets: a sphere a few dozen pixels wide shows no
+  // difference, and llvmpipe pays for every triangle it sets up.
+  static MeshShape ScreenDetail(const render::CameraPass& pass, const render::DrawItem& it) {
+    MeshShape s = it.shape;
+    bool round = s.kind == MeshKind::Sphere || s.kind == MeshKind::Capsule || s.kind == MeshKind::Cylinder ||
+                 s.kind == MeshKind::Cone || s.kind == MeshKind::Torus;
+    if (!round || pass.proj[3][3] != 0.f || it.depth <= 0.01f) return s;
+    float scale = std::max({glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])), glm::length(Vec3(it.model[2]))});
+    float radius = (s.kind == MeshKind::Torus ? s.radius + s.tubeRadius : s.radius) * scale;
+    float px = radius * pass.proj[1][1] * pass.viewport.w * 0.5f / it.depth;
+    int div = px < 8.f ? 3 : px < 24.f ? 2 : 1;
+    if (div > 1) {
+      s.segments = std::max(8, s.segments / div);
+      s.rings = std::max(4, s.rings / div);
+    }
+    return s;
+  }
+
   // seeThrough: each item in its hidden colour, unlit, wherever something nearer covers it.
   void DrawMeshes(const render::CameraPass& pass, const std::vector<render::DrawItem>& items, bool blended,
                   bool seeThrough = false) {
-    (void)pass;
     for (auto& it : items) {
       if (blended) glBlendFunc(GL_SRC_ALPHA, it.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
       if (seeThrough) {
@@ -704,12 +721,13 @@ struct GLRenderer::Impl {
         glUniform1f(mu.dissolve, 0.f);
         glUniform1i(mu.unlit, 2);
         glEnable(GL_CULL_FACE);
-        glBindVertexArray(Mesh(it.shape).vao);
-        glDrawElements(GL_TRIANGLES, Mesh(it.shape).count, GL_UNSIGNED_INT, nullptr);
+        const GpuMesh& m = Mesh(ScreenDetail(pass, it));
+        glBindVertexArray(m.vao);
+        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
         stats.drawCalls++;
         continue;
       }
-      const GpuMesh& m = Mesh(it.shape);
+      const GpuMesh& m = Mesh(ScreenDetail(pass, it));
       const MeshUniforms& mu =
           UseMesh(MeshVariant(it.unlit ? 0 : it.pattern, it.dissolve > 0, it.unlit ? 1 : 0, it.receiveShadows)).mu;
       glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
