@@ -39,6 +39,18 @@ struct Frustum {
   }
 };
 
+// Where an opaque item goes among the ground layers, which are drawn after everything else: paving
+// lies on the turf, which lies on the land. 0 = not ground.
+int GroundOrder(const DrawItem& it) {
+  if (it.unlit) return 0;
+  switch (SurfacePattern(it.pattern)) {
+    case SurfacePattern::Tiles: return 1;
+    case SurfacePattern::Turf: return 2;
+    case SurfacePattern::Terrain: return 3;
+    default: return 0;
+  }
+}
+
 float maxScale(const Mat4& m) {
   return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
@@ -328,8 +340,14 @@ void PrepareFrame(Runtime& rt, Vec2 screen, FrameLists& out) {
       else
         pass.opaque.push_back(std::move(it));
     }
-    // Opaque grouped by mesh so buffers switch rarely; transparent far to near.
+    // Opaque grouped by shader, then mesh, near to far; the ground last, so the pixels everything
+    // else covers fail the depth test before the ground's shading runs. Transparent far to near.
     std::sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+      int ga = GroundOrder(a), gb = GroundOrder(b);
+      if (ga != gb) return ga < gb;
+      if (a.unlit != b.unlit) return a.unlit;
+      if (a.pattern != b.pattern) return a.pattern < b.pattern;
+      if ((a.dissolve > 0) != (b.dissolve > 0)) return b.dissolve > 0;
       if (a.shape.kind != b.shape.kind) return a.shape.kind < b.shape.kind;
       return a.depth < b.depth;
     });

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cstring>
 #include <unordered_map>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <backends/imgui_impl_opengl3.h>
 #include <stb_image_write.h>
@@ -38,15 +41,26 @@ void main() {
   gl_Position = uViewProj * w;
 })";
 
-const char* kMeshFS = R"(#version 330 core
+// Compiled once per PATTERN, DISSOLVE, MODE (0 lit, 1 unlit, 2 see-through glow) and RECEIVE:
+// llvmpipe runs both sides of every branch under a mask, so one shader holding all the patterns
+// pays for all of them on every pixel. PATTERN -1: the small props' patterns in one shader, chosen
+// by uPattern, since every compiled shader holds on to about a megabyte of the driver's memory.
+const char* kMeshFS = R"(
+#if PATTERN < 0
+uniform int uPattern;
+#else
+#define uPattern PATTERN
+#endif
+#define uUnlit MODE
+#define uReceive RECEIVE
 in vec3 vWorld; in vec3 vNormal; in vec4 vLight; in vec3 vLocal; in vec3 vLocalN;
 out vec4 frag;
 uniform vec4 uColor; uniform vec3 uEmission; uniform float uDissolve, uSmooth;
-uniform int uUnlit, uReceive, uShadowOn, uSoft;
+uniform int uShadowOn, uSoft;
 uniform vec3 uLightDir, uLightColor, uAmbient, uCamPos;
 uniform sampler2DShadow uShadow; uniform float uShadowStrength, uBias, uTexel;
 uniform int uFog; uniform vec3 uFogColor; uniform vec2 uFogRange;
-uniform int uPattern; uniform vec3 uPatColor; uniform float uPatScale; uniform vec3 uHalf;
+uniform vec3 uPatColor; uniform float uPatScale; uniform vec3 uHalf;
 float hash(vec3 p) { p = fract(p * 0.3183099 + 0.1); p *= 17.0; return fract(p.x * p.y * p.z * (p.x + p.y + p.z)); }
 float noise(vec3 x) {
   vec3 i = floor(x); vec3 f = fract(x); f = f * f * (3.0 - 2.0 * f);
@@ -154,11 +168,13 @@ vec3 surface(vec3 c, inout float smoothK) {
 }
 void main() {
   vec3 emis = uEmission;
-  if (uDissolve > 0.0) {
+#if DISSOLVE
+  {
     float n = noise(vLocal * 5.0) * 0.7 + noise(vLocal * 13.0) * 0.3;
     if (n < uDissolve) discard;
     if (n < uDissolve + 0.05) emis += vec3(1.0, 0.55, 0.15) * 2.5;
   }
+#endif
   if (uUnlit == 1) { frag = vec4(uColor.rgb + emis, uColor.a); return; }
   vec3 N = normalize(vNormal);
   if (!gl_FrontFacing) N = -N;
@@ -169,7 +185,11 @@ void main() {
     return;
   }
   float smoothK = uSmooth;
-  vec3 albedo = uPattern == 0 ? uColor.rgb : surface(uColor.rgb, smoothK);
+#if PATTERN == 0
+  vec3 albedo = uColor.rgb;
+#else
+  vec3 albedo = surface(uColor.rgb, smoothK);
+#endif
   vec3 L = -uLightDir;
   float ndl = max(dot(N, L), 0.0);
   float lit = 1.0;
@@ -395,10 +415,105 @@ struct MeshUniforms {
 
 static uint64_t gProviderSerial = 0;
 
+namespace {
+// Which compiled mesh shader an item needs.
+constexpr int kPropPatterns = 15;
+
+int MeshVariant(int pattern, bool dissolve, int mode, bool receive) {
+  // Unlit and glow shading never read the pattern or the shadow: one shader each.
+  if (mode != 0) pattern = 0, receive = false;
+  if (pattern >= int(SurfacePattern::Planks)) pattern = kPropPatterns;
+  return std::clamp(pattern, 0, 15) | (dissolve ? 16 : 0) | (std::clamp(mode, 0, 2) << 5) | (receive ? 128 : 0);
+}
+
+// Plain, lit and shadowed: compiled at start-up, and what a variant that fails to compile falls back to.
+constexpr int kBaseVariant = 128;
+
+std::string MeshFragmentSource(int variant) {
+  const int pattern = (variant & 15) == kPropPatterns ? -1 : variant & 15;
+  return "#version 330 core\n#define PATTERN " + std::to_string(pattern) + "\n#define DISSOLVE " +
+         std::to_string((variant >> 4) & 1) + "\n#define MODE " + std::to_string((variant >> 5) & 3) +
+         "\n#define RECEIVE " + std::to_string((variant >> 7) & 1) + "\n" + kMeshFS;
+}
+
+struct MeshProgram {
+  GLuint prog = 0;
+  MeshUniforms mu{};
+  uint64_t passSerial = 0;  // the pass whose shared uniforms it holds
+};
+
+MeshUniforms meshUniforms(GLuint prog) {
+  auto U = [&](const char* n) { return glGetUniformLocation(prog, n); };
+  return {U("uModel"), U("uViewProj"), U("uLightVP"), U("uNormalMat"), U("uColor"), U("uEmission"), U("uDissolve"),
+          U("uSmooth"), U("uUnlit"), U("uReceive"), U("uShadowOn"), U("uSoft"), U("uLightDir"), U("uLightColor"),
+          U("uAmbient"), U("uCamPos"), U("uShadow"), U("uShadowStrength"), U("uBias"), U("uTexel"), U("uFog"),
+          U("uFogColor"), U("uFogRange"), U("uPattern"), U("uPatColor"), U("uPatScale"), U("uHalf")};
+}
+}  // namespace
+
 struct GLRenderer::Impl {
   bool ready = false;
   GLuint meshProg = 0, shadowProg = 0, skyProg = 0, quadProg = 0;
   MeshUniforms mu{};
+  std::unordered_map<int, MeshProgram> meshProgs;
+  const MeshProgram* boundMesh = nullptr;
+  uint64_t passSerial = 0;
+  // The current pass's uniforms every mesh shader shares, uploaded when a shader is first bound in it.
+  struct {
+    Mat4 viewProj{1}, lightVP{1};
+    Vec3 lightDir{0}, lightColor{0}, ambient{0}, camPos{0};
+    int shadowOn = 0, soft = 0;
+    float strength = 0, bias = 0;
+  } shared;
+
+  const MeshProgram& UseMesh(int variant) {
+    auto it = meshProgs.find(variant);
+    if (it == meshProgs.end()) {
+      std::string err;
+      MeshProgram p;
+      p.prog = program(kMeshVS, MeshFragmentSource(variant).c_str(), &err);
+      if (!p.prog) {
+        Log::Errorf("mesh shader variant {} failed ({}); drawing it plain", variant, err);
+        p = meshProgs.at(kBaseVariant);
+        p.passSerial = 0;
+        p.prog = 0;
+      } else {
+        p.mu = meshUniforms(p.prog);
+#if defined(__GLIBC__)
+        // The driver's compiler leaves its scratch heap behind; hand it back to keep the peak down.
+        malloc_trim(0);
+#endif
+        glUseProgram(p.prog);
+        glUniform1i(p.mu.shadow, 1);
+        glUniform1f(p.mu.texel, 1.f / kShadowSize);
+      }
+      it = meshProgs.emplace(variant, p).first;
+    }
+    MeshProgram* mp = &it->second;
+    if (!mp->prog) mp = &meshProgs.at(kBaseVariant);
+    if (boundMesh != mp) {
+      glUseProgram(mp->prog);
+      boundMesh = mp;
+    }
+    if (mp->passSerial != passSerial) {
+      mp->passSerial = passSerial;
+      const MeshUniforms& u = mp->mu;
+      glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &shared.viewProj[0][0]);
+      glUniformMatrix4fv(u.lightVP, 1, GL_FALSE, &shared.lightVP[0][0]);
+      glUniform3f(u.lightDir, shared.lightDir.x, shared.lightDir.y, shared.lightDir.z);
+      glUniform3f(u.lightColor, shared.lightColor.x, shared.lightColor.y, shared.lightColor.z);
+      glUniform3f(u.ambient, shared.ambient.x, shared.ambient.y, shared.ambient.z);
+      glUniform3f(u.camPos, shared.camPos.x, shared.camPos.y, shared.camPos.z);
+      glUniform1i(u.shadowOn, shared.shadowOn);
+      glUniform1i(u.soft, shared.soft);
+      glUniform1f(u.shadowStrength, shared.strength);
+      glUniform1f(u.bias, shared.bias);
+      glUniform1i(u.fog, RenderSettings::fog ? 1 : 0);
+      glUniform3f(u.fogColor, RenderSettings::fogColor.r, RenderSettings::fogColor.g, RenderSettings::fogColor.b);
+      glUniform2f(u.fogRange, RenderSettings::fogStart, RenderSettings::fogEnd);
+    }
+    return *mp;
+  }
   GLint shModel = -1, shLightVP = -1, skyInv = -1, skyTop = -1, skyHorizon = -1, quadVP = -1, quadTex = -1;
   GLuint emptyVao = 0, quadVao = 0, quadVbo = 0, quadIbo = 0;
   size_t quadCapacity = 0;
@@ -574,13 +689,31 @@ struct GLRenderer::Impl {
     }
   }
 
+  // Round meshes small on screen get fewer facets: a sphere a few dozen pixels wide shows no
+  // difference, and llvmpipe pays for every triangle it sets up.
+  static MeshShape ScreenDetail(const render::CameraPass& pass, const render::DrawItem& it) {
+    MeshShape s = it.shape;
+    bool round = s.kind == MeshKind::Sphere || s.kind == MeshKind::Capsule || s.kind == MeshKind::Cylinder ||
+                 s.kind == MeshKind::Cone || s.kind == MeshKind::Torus;
+    if (!round || pass.proj[3][3] != 0.f || it.depth <= 0.01f) return s;
+    float scale = std::max({glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])), glm::length(Vec3(it.model[2]))});
+    float radius = (s.kind == MeshKind::Torus ? s.radius + s.tubeRadius : s.radius) * scale;
+    float px = radius * pass.proj[1][1] * pass.viewport.w * 0.5f / it.depth;
+    int div = px < 8.f ? 3 : px < 24.f ? 2 : 1;
+    if (div > 1) {
+      s.segments = std::max(8, s.segments / div);
+      s.rings = std::max(4, s.rings / div);
+    }
+    return s;
+  }
+
   // seeThrough: each item in its hidden colour, unlit, wherever something nearer covers it.
   void DrawMeshes(const render::CameraPass& pass, const std::vector<render::DrawItem>& items, bool blended,
                   bool seeThrough = false) {
-    (void)pass;
     for (auto& it : items) {
       if (blended) glBlendFunc(GL_SRC_ALPHA, it.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
       if (seeThrough) {
+        const MeshUniforms& mu = UseMesh(MeshVariant(0, false, 2, false)).mu;
         glUniformMatrix4fv(mu.model, 1, GL_FALSE, &it.model[0][0]);
         glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
         glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, &nm[0][0]);
@@ -588,12 +721,15 @@ struct GLRenderer::Impl {
         glUniform1f(mu.dissolve, 0.f);
         glUniform1i(mu.unlit, 2);
         glEnable(GL_CULL_FACE);
-        glBindVertexArray(Mesh(it.shape).vao);
-        glDrawElements(GL_TRIANGLES, Mesh(it.shape).count, GL_UNSIGNED_INT, nullptr);
+        const GpuMesh& m = Mesh(ScreenDetail(pass, it));
+        glBindVertexArray(m.vao);
+        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
         stats.drawCalls++;
         continue;
       }
-      const GpuMesh& m = Mesh(it.shape);
+      const GpuMesh& m = Mesh(ScreenDetail(pass, it));
+      const MeshUniforms& mu =
+          UseMesh(MeshVariant(it.unlit ? 0 : it.pattern, it.dissolve > 0, it.unlit ? 1 : 0, it.receiveShadows)).mu;
       glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
       glUniformMatrix4fv(mu.model, 1, GL_FALSE, &it.model[0][0]);
       glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, &nm[0][0]);
@@ -603,7 +739,7 @@ struct GLRenderer::Impl {
       glUniform1f(mu.smooth, it.smoothness);
       glUniform1i(mu.unlit, it.unlit ? 1 : 0);
       glUniform1i(mu.receive, it.receiveShadows ? 1 : 0);
-      glUniform1i(mu.pattern, it.pattern);
+      glUniform1i(mu.pattern, it.pattern);  // only the shared props shader has it
       if (it.pattern) {
         Vec3 h = HalfExtents(it.shape);
         glUniform3f(mu.patColor, it.patternColor.x, it.patternColor.y, it.patternColor.z);
@@ -640,30 +776,26 @@ struct GLRenderer::Impl {
     // Meshes wind clockwise seen from outside; a flipped target mirrors that.
     glFrontFace(pass.flipY ? GL_CCW : GL_CW);
     glDisable(GL_BLEND);
-    glUseProgram(meshProg);
     auto& L = lists.light;
     Vec3 ld = L.present ? L.direction : Vec3(0.3f, -1.f, 0.4f);
     ld = glm::normalize(ld);
     Vec3 lc = L.present ? L.color * L.intensity : Vec3(0);
     Color a = RenderSettings::ambientLight;
     float ai = RenderSettings::ambientIntensity;
-    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, &pass.viewProj[0][0]);
-    glUniformMatrix4fv(mu.lightVP, 1, GL_FALSE, &pass.shadow.viewProj[0][0]);
-    glUniform3f(mu.lightDir, ld.x, ld.y, ld.z);
-    glUniform3f(mu.lightColor, lc.x, lc.y, lc.z);
-    glUniform3f(mu.ambient, a.r * ai, a.g * ai, a.b * ai);
-    glUniform3f(mu.camPos, pass.position.x, pass.position.y, pass.position.z);
-    glUniform1i(mu.shadowOn, pass.shadow.enabled ? 1 : 0);
-    glUniform1i(mu.soft, pass.shadow.soft ? 1 : 0);
-    glUniform1f(mu.shadowStrength, pass.shadow.strength);
-    glUniform1f(mu.bias, pass.shadow.bias);
-    glUniform1f(mu.texel, 1.f / kShadowSize);
-    glUniform1i(mu.fog, RenderSettings::fog ? 1 : 0);
-    glUniform3f(mu.fogColor, RenderSettings::fogColor.r, RenderSettings::fogColor.g, RenderSettings::fogColor.b);
-    glUniform2f(mu.fogRange, RenderSettings::fogStart, RenderSettings::fogEnd);
+    ++passSerial;
+    boundMesh = nullptr;
+    shared.viewProj = pass.viewProj;
+    shared.lightVP = pass.shadow.viewProj;
+    shared.lightDir = ld;
+    shared.lightColor = lc;
+    shared.ambient = {a.r * ai, a.g * ai, a.b * ai};
+    shared.camPos = pass.position;
+    shared.shadowOn = pass.shadow.enabled ? 1 : 0;
+    shared.soft = pass.shadow.soft ? 1 : 0;
+    shared.strength = pass.shadow.strength;
+    shared.bias = pass.shadow.bias;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glUniform1i(mu.shadow, 1);
     glActiveTexture(GL_TEXTURE0);
 
     glDepthMask(GL_TRUE);
@@ -701,7 +833,7 @@ struct GLRenderer::Impl {
       glDrawArrays(GL_TRIANGLES, 0, 3);
       stats.drawCalls++;
       glDepthMask(GL_TRUE);
-      glUseProgram(meshProg);
+      boundMesh = nullptr;
     }
 
     if (!pass.transparent.empty()) {
@@ -718,6 +850,7 @@ struct GLRenderer::Impl {
       glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quadCapacity * 4 * sizeof(render::QuadVertex)), nullptr, GL_STREAM_DRAW);
       glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(pass.quads.size() * sizeof(render::QuadVertex)), pass.quads.data());
       glUseProgram(quadProg);
+      boundMesh = nullptr;
       glUniformMatrix4fv(quadVP, 1, GL_FALSE, &pass.viewProj[0][0]);
       glUniform1i(quadTex, 0);
       glEnable(GL_BLEND);
@@ -753,16 +886,21 @@ bool GLRenderer::Init(std::string* error) {
     if (error) *error = "OpenGL 3.3 is needed, the context offers " + std::to_string(version / 10) + "." + std::to_string(version % 10);
     return false;
   }
-  I.meshProg = program(kMeshVS, kMeshFS, error);
+  I.meshProg = program(kMeshVS, MeshFragmentSource(kBaseVariant).c_str(), error);
   I.shadowProg = I.meshProg ? program(kShadowVS, kShadowFS, error) : 0;
   I.skyProg = I.shadowProg ? program(kSkyVS, kSkyFS, error) : 0;
   I.quadProg = I.skyProg ? program(kQuadVS, kQuadFS, error) : 0;
   if (!I.quadProg) return false;
-  auto U = [&](const char* n) { return glGetUniformLocation(I.meshProg, n); };
-  I.mu = {U("uModel"), U("uViewProj"), U("uLightVP"), U("uNormalMat"), U("uColor"), U("uEmission"), U("uDissolve"),
-          U("uSmooth"), U("uUnlit"), U("uReceive"), U("uShadowOn"), U("uSoft"), U("uLightDir"), U("uLightColor"),
-          U("uAmbient"), U("uCamPos"), U("uShadow"), U("uShadowStrength"), U("uBias"), U("uTexel"), U("uFog"),
-          U("uFogColor"), U("uFogRange"), U("uPattern"), U("uPatColor"), U("uPatScale"), U("uHalf")};
+  I.mu = meshUniforms(I.meshProg);
+  {
+    MeshProgram base;
+    base.prog = I.meshProg;
+    base.mu = I.mu;
+    glUseProgram(base.prog);
+    glUniform1i(base.mu.shadow, 1);
+    glUniform1f(base.mu.texel, 1.f / kShadowSize);
+    I.meshProgs.emplace(kBaseVariant, base);
+  }
   I.shModel = glGetUniformLocation(I.shadowProg, "uModel");
   I.shLightVP = glGetUniformLocation(I.shadowProg, "uLightVP");
   I.skyInv = glGetUniformLocation(I.skyProg, "uInvViewProj");
@@ -873,6 +1011,10 @@ void GLRenderer::Shutdown() {
   RenderTexture::releaseGpu = nullptr;
   for (auto& [s, m] : I.meshes) freeMesh(m);
   I.meshes.clear();
+  for (auto& [k, p] : I.meshProgs)
+    if (p.prog && p.prog != I.meshProg) glDeleteProgram(p.prog);
+  I.meshProgs.clear();
+  I.boundMesh = nullptr;
   for (GLuint p : {I.meshProg, I.shadowProg, I.skyProg, I.quadProg}) glDeleteProgram(p);
   glDeleteVertexArrays(1, &I.emptyVao);
   glDeleteVertexArrays(1, &I.quadVao);

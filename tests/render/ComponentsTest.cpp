@@ -84,6 +84,32 @@ TEST(FramePrep, CullsWhatNoCameraSeesAndSortsBlendedFarToNear) {
   EXPECT_EQ(pass.batches[0].quadCount, 2u);
 }
 
+// The ground is drawn after what stands on it, paving before turf before land, so the covered
+// ground is rejected by the depth test instead of shaded; a prop farther away than the ground's
+// centre still comes first.
+TEST(FramePrep, DrawsTheGroundLayersAfterEverythingElseInStackingOrder) {
+  Runtime rt;
+  GameObject* cam = rt.CreateObject("cam");
+  cam->AddComponent<Camera>();
+  auto add = [&](Vec3 p, SurfacePattern pattern) {
+    auto* mr = rt.CreateObject("o")->AddComponent<MeshRenderer>(MeshShape::Box(Vec3(1)));
+    mr->transform().SetPosition(p);
+    mr->material.pattern = pattern;
+    return mr;
+  };
+  auto* land = add({0, -1, 3}, SurfacePattern::Terrain);
+  auto* turf = add({0, -1, 4}, SurfacePattern::Turf);
+  auto* paving = add({0, -1, 5}, SurfacePattern::Tiles);
+  auto* crate = add({0, 0, 12}, SurfacePattern::Planks);
+  auto* plain = add({0, 0, 10}, SurfacePattern::None);
+  render::FrameLists fl;
+  render::PrepareFrame(rt, {1280, 720}, fl);
+  ASSERT_EQ(fl.passes.size(), 1u);
+  std::vector<const MeshRenderer*> order;
+  for (auto& it : fl.passes[0].opaque) order.push_back(it.renderer);
+  EXPECT_EQ(order, (std::vector<const MeshRenderer*>{plain, crate, paving, turf, land}));
+}
+
 TEST(Particles, BurstsLoopsAndTheStopActionBehave) {
   Runtime rt;
   GameObject* go = rt.CreateObject("boom");
