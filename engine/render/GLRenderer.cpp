@@ -8,7 +8,6 @@
 #include <cstring>
 #include <unordered_map>
 #if defined(__GLIBC__)
-#include <malloc.h>
 #endif
 
 #include <backends/imgui_impl_opengl3.h>
@@ -479,10 +478,6 @@ struct GLRenderer::Impl {
         p.prog = 0;
       } else {
         p.mu = meshUniforms(p.prog);
-#if defined(__GLIBC__)
-        // The driver's compiler leaves its scratch heap behind; hand it back to keep the peak down.
-        malloc_trim(0);
-#endif
         glUseProgram(p.prog);
         glUniform1i(p.mu.shadow, 1);
         glUniform1f(p.mu.texel, 1.f / kShadowSize);
