@@ -30,6 +30,7 @@
 #include "progression/PlayerInventoryManager.h"
 #include "scenes/arena/Arena.h"
 #include "scenes/arena/GameLayers.h"
+#include "scenes/templates/CombatTemplates.h"
 #include "scenes/templates/Characters.h"
 
 namespace scenes {
@@ -94,12 +95,7 @@ void Build(Runtime& rt) {
   player->AddComponent<DeviceLocomotionInput>();
   // After the device adapter, before the locomotion reads the stick.
   player->AddComponent<IdleStroll>()->input = player->GetComponent<LocomotionInputs>();
-  auto* baseAnim = player->AddComponent<animation::Animator>();
-  baseAnim->SetController(animation::CharacterController());
-  auto* ac = player->AddComponent<AnimatorController>();
-  ac->animator = baseAnim;
-  for (int i = 0; i < catalogue->GetCharactersCount(); ++i)
-    ac->animatorOverrideControllers.push_back(animation::CharacterOverrides(catalogue->GetCharacterInfoWithIndex(i).model.animationStyle));
+  AttachCharacterAnimator(rt, *player);
 
   GameObject* base = rt.CreateObject("Base", &player->transform());
   auto* spawner = player->AddComponent<CharacterSpawner>();

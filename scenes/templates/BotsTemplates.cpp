@@ -67,24 +67,10 @@ GameObject* NpcBot(Runtime& rt) {
   auto* npc = root->AddComponent<NpcController>();
   CombatantRig rig = AttachCombatantRig(*root, {0.85f, 0.35f, 0.3f}, false);
 
-  auto* anim = root->AddComponent<animation::Animator>();
-  anim->SetController(animation::CharacterController());
-  auto* ac = root->AddComponent<AnimatorController>();
-  ac->animator = anim;
+  auto* ac = AttachCharacterAnimator(rt, *root);
   auto catalogue = Asset<CharactersData>(rt, "Characters");
-  if (catalogue)
-    for (int i = 0; i < catalogue->GetCharactersCount(); ++i)
-      ac->animatorOverrideControllers.push_back(
-          animation::CharacterOverrides(catalogue->GetCharacterInfoWithIndex(i).model.animationStyle));
 
-  auto* agent = root->AddComponent<NavMeshAgent>();
-  agent->radius = 0.4f;
-  agent->height = 1.8f;
-  agent->acceleration = 14.f;
-  agent->angularSpeed = 540.f;
-  agent->stoppingDistance = 0.6f;
-  auto* move = root->AddComponent<NPCMovement>();
-  move->agent = agent;
+  auto* move = AttachBotMovement(*root);
   move->defaultNavAgentSpeed = 4.f;
 
   auto* brain = root->AddComponent<NPCBrain>();
@@ -213,6 +199,18 @@ GameObject* Statue(Runtime& rt) {
 }
 
 }  // namespace
+
+NPCMovement* AttachBotMovement(GameObject& root) {
+  auto* agent = root.AddComponent<NavMeshAgent>();
+  agent->radius = 0.4f;
+  agent->height = 1.8f;
+  agent->acceleration = 14.f;
+  agent->angularSpeed = 540.f;
+  agent->stoppingDistance = 0.6f;
+  auto* move = root.AddComponent<NPCMovement>();
+  move->agent = agent;
+  return move;
+}
 
 void RegisterBotTemplates() {
   RegisterCombatTemplates();

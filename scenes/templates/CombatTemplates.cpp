@@ -4,6 +4,10 @@
 #include <cmath>
 #include <map>
 
+#include "combatants/AnimatorController.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/CharacterRig.h"
+#include "progression/CharactersData.h"
 #include "architecture/db/DBInt.h"
 #include "bombs/BombCollection.h"
 #include "bombs/BombData.h"
@@ -608,6 +612,24 @@ void RegisterCombatTemplates() {
 }
 
 // --- the combatant rig -------------------------------------------------------------------------
+
+AnimatorController* AttachCharacterAnimator(Runtime& rt, GameObject& root) {
+  auto* anim = root.AddComponent<animation::Animator>();
+  anim->SetController(animation::CharacterController());
+  auto* ac = root.AddComponent<AnimatorController>();
+  ac->animator = anim;
+  std::shared_ptr<CharactersData> catalogue;
+  try {
+    catalogue = rt.assets().Get<CharactersData>("Characters");
+  } catch (const std::exception& e) {
+    Log::Errorf("[Characters] {}", e.what());  // the body keeps the base animations
+  }
+  if (catalogue)
+    for (int i = 0; i < catalogue->GetCharactersCount(); ++i)
+      ac->animatorOverrideControllers.push_back(
+          animation::CharacterOverrides(catalogue->GetCharacterInfoWithIndex(i).model.animationStyle));
+  return ac;
+}
 
 CombatantRig AttachCombatantRig(GameObject& root, Color bodyColor, bool isHuman) {
   Runtime& rt = root.runtime();

@@ -13,6 +13,7 @@ class Runtime;
 namespace BaseArchitecture::Variables {
 class DBInt;
 }
+class AnimatorController;
 class HealthManager;
 class InteractionHandler;
 class BotCannonInterface;
@@ -62,6 +63,10 @@ struct CombatantRig {
 // with arc and aim cursor, pickup trigger and ice block, and wires them into the Controller.
 // The weapon's cooldown is authored at 0.2 s so a burst's throws (0.25 s apart) all leave.
 CombatantRig AttachCombatantRig(engine::GameObject& root, engine::Color bodyColor, bool isHuman = false);
+
+// The character body's animation: the shared rig's controller, and one override set per catalogue
+// character so the body can take on whichever model it is given.
+AnimatorController* AttachCharacterAnimator(engine::Runtime& rt, engine::GameObject& root);
 
 // A plain combatant that keeps the hit contract of every combatant: damage, disarm, elimination
 // with the killer's reward, hit reactions and freezing; and the bomb-burst fire step. The demo

@@ -33,6 +33,7 @@
 #include "progression/PlayerCardsSO.h"
 #include "scenes/arena/GameLayers.h"
 #include "scenes/templates/Characters.h"
+#include "scenes/templates/BotsTemplates.h"
 #include "scenes/templates/CombatTemplates.h"
 #include "scenes/templates/UiBuild.h"
 
@@ -96,24 +97,10 @@ GameObject* TutorialBot(Runtime& rt) {
     rig.health->PlayerHealth = float(values.health);
   }
 
-  auto* anim = root->AddComponent<animation::Animator>();
-  anim->SetController(animation::CharacterController());
-  auto* ac = root->AddComponent<AnimatorController>();
-  ac->animator = anim;
+  auto* ac = AttachCharacterAnimator(rt, *root);
   auto catalogue = Asset<CharactersData>(rt, "Characters");
-  if (catalogue)
-    for (int i = 0; i < catalogue->GetCharactersCount(); ++i)
-      ac->animatorOverrideControllers.push_back(
-          animation::CharacterOverrides(catalogue->GetCharacterInfoWithIndex(i).model.animationStyle));
 
-  auto* agent = root->AddComponent<NavMeshAgent>();
-  agent->radius = 0.4f;
-  agent->height = 1.8f;
-  agent->acceleration = 14.f;
-  agent->angularSpeed = 540.f;
-  agent->stoppingDistance = 0.6f;
-  auto* move = root->AddComponent<NPCMovement>();
-  move->agent = agent;
+  auto* move = AttachBotMovement(*root);
   move->defaultNavAgentSpeed = values.speed;
 
   // No difficulty profile: the tutorial's own percentages and chase time.

@@ -165,14 +165,7 @@ PlayerController* BuildPlayer(Runtime& rt, Vec3 at) {
   player->AddComponent<LocomotionInputs>();
   player->AddComponent<PlayerInput>();
   player->AddComponent<DeviceLocomotionInput>();
-  auto* baseAnim = player->AddComponent<animation::Animator>();
-  baseAnim->SetController(animation::CharacterController());
-  auto* ac = player->AddComponent<AnimatorController>();
-  ac->animator = baseAnim;
-  if (catalogue)
-    for (int i = 0; i < catalogue->GetCharactersCount(); ++i)
-      ac->animatorOverrideControllers.push_back(
-          animation::CharacterOverrides(catalogue->GetCharacterInfoWithIndex(i).model.animationStyle));
+  auto* ac = AttachCharacterAnimator(rt, *player);
 
   GameObject* base = rt.CreateObject("Base", &player->transform());
   auto* spawner = player->AddComponent<CharacterSpawner>();
