@@ -12,6 +12,7 @@
 #include "app/GameStart.h"
 #include "app/MatchRunner.h"
 #include "app/Options.h"
+#include "debugview/DebugOverlay.h"
 #include "input/AutoPlayer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -138,6 +139,8 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   options.Add({"text-size", "SIZE", "text size for this run, normal or large (the settings popup stores one)",
                [](const std::string& v) -> std::string { return v == "normal" || v == "large" ? "" : "must be normal or large"; }});
   options.Add({"tuning", "", "open the testers' tuning and camera panels when a match starts (F2, F4)", nullptr});
+  options.Add({"overlay", "", "show the debug overlay from the start (F3 cycles: panel, world view, off)", nullptr});
+  options.Add({"overlay-world", "", "show the debug overlay with its world view from the start", nullptr});
   app::ParsedOptions opt;
   std::string error;
   std::string program = argc > 0 ? argv[0] : "blastara";
@@ -215,6 +218,13 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
     return app::RunMatches(rt, opt, autoplayer, fresh);
   }
   if (app::WantsCaptureScreens(opt)) return app::RunCaptureScreens(rt, window, autoplayer, opt);
+  // Installed last, so it sees the key after the window read it; without a window nobody sees it.
+  if (window)
+    rt.AddSystem<debugview::DebugOverlay>(rt, opt.Has("overlay-world") ? debugview::OverlayMode::World
+                                              : opt.Has("overlay")     ? debugview::OverlayMode::Panel
+                                                                       : debugview::OverlayMode::Off);
+  else if (opt.Has("overlay") || opt.Has("overlay-world"))
+    std::fprintf(stderr, "--overlay is drawn in a window; there is none in this run\n");
   if (!scene.empty()) rt.scenes().LoadSceneNow(scene);
 
   const int target = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;

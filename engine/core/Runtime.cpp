@@ -4,6 +4,7 @@
 #include <array>
 #include <cxxabi.h>
 
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
@@ -498,21 +499,47 @@ void Runtime::RunStartQueue() {
 }
 
 void Runtime::RunList(int which) {
+  if (FrameProfiler* p = profiler_)
+    TickList(which, [p](Component* c, auto&& tick) {
+      ProfileScope scope(p, p->SlotForComponent(typeid(*c)));
+      tick();
+    });
+  else
+    TickList(which, [](Component*, auto&& tick) { tick(); });
+}
+
+template <class Wrap>
+void Runtime::TickList(int which, Wrap&& wrap) {
   static const char* names[] = {"Update", "FixedUpdate", "LateUpdate"};
   auto& v = lists_[which];
   size_t n = v.size();  // components added this pass tick from the next one
   for (size_t i = 0; i < n; ++i) {
     Component* c = v[i];
     if (!c || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
-    try {
-      switch (which) {
-        case 0: c->Update(); break;
-        case 1: c->FixedUpdate(); break;
-        default: c->LateUpdate(); break;
+    wrap(c, [&] {
+      try {
+        switch (which) {
+          case 0: c->Update(); break;
+          case 1: c->FixedUpdate(); break;
+          default: c->LateUpdate(); break;
+        }
+      } catch (const std::exception& e) {
+        LogComponentFailure(c, names[which], e.what());
       }
-    } catch (const std::exception& e) {
-      LogComponentFailure(c, names[which], e.what());
-    }
+    });
+  }
+}
+
+// Profiled, each system's hook is booked to the system's slot.
+template <class Call>
+void Runtime::EachSystem(FrameProfiler* prof, Call&& call) {
+  if (!prof) {
+    for (auto& s : systems_) call(*s);
+    return;
+  }
+  for (auto& s : systems_) {
+    ProfileScope scope(prof, prof->SlotForSystem(typeid(*s)));
+    call(*s);
   }
 }
 
@@ -540,8 +567,10 @@ void Runtime::RunList(int which) {
 void Runtime::Step(float dtIn) {
   Runtime* saved = g_current;
   g_current = this;
+  FrameProfiler* prof = profiler_;  // one choice for the whole frame
+  if (prof) prof->BeginFrame();
 
-  for (auto& s : systems_) s->BeginFrame();
+  EachSystem(prof, [](System& s) { s.BeginFrame(); });
 
   float dt = std::clamp(dtIn, 0.f, time_.maximumDeltaTime);
   time_.frameCount++;
@@ -562,26 +591,33 @@ void Runtime::Step(float dtIn) {
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
     RunList(1);
-    for (auto& s : systems_) s->FixedStep(time_.fixedDeltaTime);
-    scheduler_.TickFixed();
+    EachSystem(prof, [this](System& s) { s.FixedStep(time_.fixedDeltaTime); });
+    {
+      ProfileScope scope(prof, prof ? prof->Section("routines") : -1);
+      scheduler_.TickFixed();
+    }
     time_.inFixedStep = false;
     time_.deltaTime = frameDelta;
     RunStartQueue();
   }
 
   RunList(0);
-  for (auto& s : systems_) s->AfterUpdate();
-  scheduler_.TickInvokes();
-  scheduler_.TickRoutines();
+  EachSystem(prof, [](System& s) { s.AfterUpdate(); });
+  {
+    ProfileScope scope(prof, prof ? prof->Section("routines") : -1);
+    scheduler_.TickInvokes();
+    scheduler_.TickRoutines();
+  }
   RunList(2);
-  for (auto& s : systems_) s->LateFrame();
+  EachSystem(prof, [](System& s) { s.LateFrame(); });
 
   scenes_.Tick();
   ProcessDestruction();
   CompactLists();
   scenes_.ApplyPending();
-  for (auto& s : systems_) s->EndFrame();
-  for (auto& s : systems_) s->Render();
+  EachSystem(prof, [](System& s) { s.EndFrame(); });
+  EachSystem(prof, [](System& s) { s.Render(); });
+  if (prof) prof->EndFrame();
 
   g_current = saved ? saved : this;
 }

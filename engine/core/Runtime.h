@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class FrameProfiler;
+
 // Layer 31 is reserved by nothing; names are the game's to set.
 class Layers {
  public:
@@ -79,6 +81,9 @@ class Runtime {
     return out;
   }
   size_t objectCount() const { return liveObjects_; }
+  size_t componentCount() const { return comps_.size() - 1 - freeComps_.size(); }
+  // Components ticked per frame: 0 Update, 1 FixedUpdate, 2 LateUpdate.
+  size_t tickingCount(int which) const { return which >= 0 && which < 3 ? lists_[which].size() : 0; }
   std::vector<GameObject*> RootObjects() const;
 
   // --- frame loop ---
@@ -92,6 +97,10 @@ class Runtime {
   SceneManager& scenes() { return scenes_; }
   Assets& assets() { return assets_; }
   Random& random() { return random_; }
+  // While set, every system hook, component tick and routine of a frame is timed into it (the
+  // debug overlay's figures); null, the frame reads no clock. Takes effect from the next Step.
+  void SetProfiler(FrameProfiler* p) { profiler_ = p; }
+  FrameProfiler* profiler() const { return profiler_; }
 
   // --- systems ---
   template <class T, class... A>
@@ -143,6 +152,10 @@ class Runtime {
   void CallOnDisable(Component* c);
   void RunStartQueue();
   void RunList(int which);
+  template <class Wrap>
+  void TickList(int which, Wrap&& wrap);
+  template <class Call>
+  void EachSystem(FrameProfiler* prof, Call&& call);
   void ProcessDestruction();
   void DestroyNow(GameObject* go);
   void DestroyTrees(const std::vector<GameObject*>& roots, bool callbacks);
@@ -206,6 +219,7 @@ class Runtime {
   std::vector<Delayed> delayedDestroy_;
   int activeScene_ = 1;
   double fixedAccumulator_ = 0;
+  FrameProfiler* profiler_ = nullptr;
 };
 
 class ConstructionScope {

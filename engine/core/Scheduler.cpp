@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
@@ -97,7 +98,12 @@ void Scheduler::Resume(Entry& e) {
   g_current = &e;
   e.wait = Wait::None;
   e.predicate = nullptr;
-  e.leaf.resume();
+  {
+    // Profiled, a routine's time is its owner's.
+    FrameProfiler* p = rt_.profiler();
+    ProfileScope scope(p, p && e.owner ? p->SlotForComponent(typeid(*e.owner)) : -1);
+    e.leaf.resume();
+  }
   g_current = saved;
   if (e.root.done() && !e.dead) Finish(e);
 }
@@ -240,6 +246,8 @@ void Scheduler::TickInvokes() {
       invokes_[i].due += invokes_[i].repeat;
     else
       invokes_[i].dead = true;
+    FrameProfiler* p = rt_.profiler();
+    ProfileScope scope(p, p ? p->SlotForComponent(typeid(*owner)) : -1);
     rt_.Guard(owner, name.c_str(), [&] { owner->CallInvokable(name); });
   }
   std::erase_if(invokes_, [](const PendingInvoke& p) { return p.dead; });
