@@ -50,8 +50,8 @@ constexpr int kPanelOrder = 250;
 
 constexpr ImU32 kPath = IM_COL32(60, 210, 255, 230);
 constexpr ImU32 kAim = IM_COL32(255, 70, 60, 240);
-constexpr ImU32 kTrigger = IM_COL32(90, 255, 130, 150);
-constexpr ImU32 kDetection = IM_COL32(255, 175, 40, 120);  // the bots' detection layer
+constexpr ImU32 kTrigger = IM_COL32(90, 255, 130, 210);
+constexpr ImU32 kDetection = IM_COL32(255, 175, 40, 190);  // the bots' detection layer
 constexpr ImU32 kCone = IM_COL32(255, 80, 220, 230);
 constexpr ImU32 kConeBusy = IM_COL32(255, 40, 40, 255);
 constexpr ImU32 kStateText = IM_COL32(255, 255, 255, 255);
@@ -178,10 +178,9 @@ void DebugOverlay::DrawPanel() {
     // Sections, the costliest first; those that took nothing in the held frames are left out.
     order_.clear();
     for (int i = 0; i < int(p.slots().size()); ++i)
-      if (p.SlotMaxMs(i) > 0.0005) order_.push_back(i);
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](int a, int b) { return p.SlotAverageMs(a) > p.SlotAverageMs(b); });
-    const size_t rows = io.DisplaySize.y < 500 ? 9 : 14;
+      if (double worst = p.SlotMaxMs(i); worst > 0.0005) order_.push_back({i, p.SlotAverageMs(i), worst});
+    std::stable_sort(order_.begin(), order_.end(), [](const Row& a, const Row& b) { return a.mean > b.mean; });
+    const size_t rows = io.DisplaySize.y < 500 ? 8 : 14;
     if (order_.size() > rows) order_.resize(rows);
     if (ImGui::BeginTable("sections", 4, ImGuiTableFlags_SizingFixedFit)) {
       ImGui::TableSetupColumn("ms per frame");
@@ -189,34 +188,39 @@ void DebugOverlay::DrawPanel() {
       ImGui::TableSetupColumn("mean");
       ImGui::TableSetupColumn("worst");
       ImGui::TableHeadersRow();
-      for (int i : order_) {
+      for (const Row& r : order_) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(p.slots()[size_t(i)].label.c_str());
+        ImGui::TextUnformatted(p.slots()[size_t(r.slot)].label.c_str());
         ImGui::TableNextColumn();
-        ImGui::Text("%.2f", p.SlotMs(i));
+        ImGui::Text("%.2f", p.SlotMs(r.slot));
         ImGui::TableNextColumn();
-        ImGui::Text("%.2f", p.SlotAverageMs(i));
+        ImGui::Text("%.2f", r.mean);
         ImGui::TableNextColumn();
-        ImGui::Text("%.2f", p.SlotMaxMs(i));
+        ImGui::Text("%.2f", r.worst);
       }
       ImGui::EndTable();
     }
 
     ImGui::Text("objects %zu  components %zu", rt_.objectCount(), rt_.componentCount());
-    ImGui::Text("ticking %zu update, %zu fixed, %zu late; %zu routines", rt_.tickingCount(0), rt_.tickingCount(1),
-                rt_.tickingCount(2), rt_.scheduler().RunningCount());
+    ImGui::Text("ticked %zu/%zu/%zu (update/fixed/late)", rt_.tickingCount(0), rt_.tickingCount(1), rt_.tickingCount(2));
+    ImGui::Text("routines %zu", rt_.scheduler().RunningCount());
     auto* physics = rt_.GetSystem<PhysicsWorld>();
     auto* nav = rt_.GetSystem<NavigationSystem>();
-    if (physics || nav)
-      ImGui::Text("colliders %zu  trigger pairs %zu  agents %zu", physics ? physics->colliderCount() : 0,
-                  physics ? physics->triggerPairCount() : 0, nav ? nav->agentCount() : 0);
+    if (physics || nav) {
+      ImGui::SameLine();
+      ImGui::Text(" colliders %zu  agents %zu", physics ? physics->colliderCount() : 0, nav ? nav->agentCount() : 0);
+      ImGui::Text("trigger pairs %zu", physics ? physics->triggerPairCount() : 0);
+    }
     int bots = 0, standing = 0;
     for (auto* b : rt_.FindObjectsOfType<NpcController>()) {
       ++bots;
       standing += b->InStatueView();
     }
-    if (bots > 0) ImGui::Text("bots %d, %d in a statue's view", bots, standing);
+    if (bots > 0) {
+      ImGui::SameLine();
+      ImGui::Text(" bots %d, %d in view", bots, standing);
+    }
     ImGui::TextDisabled(mode_ == OverlayMode::Panel ? "F3: world view" : "F3: off");
   }
   ImGui::End();

@@ -53,7 +53,11 @@ class DebugOverlay : public engine::System {
   OverlayMode mode_ = OverlayMode::Off;
   int panelDrawer_ = -1, worldDrawer_ = -1;
   std::vector<float> graph_;
-  std::vector<int> order_;
+  struct Row {
+    int slot;
+    double mean, worst;
+  };
+  std::vector<Row> order_;
 };
 
 }  // namespace debugview

@@ -30,8 +30,11 @@ FrameProfiler::FrameProfiler(Clock clock) : clock_(clock ? std::move(clock) : Cl
 
 void FrameProfiler::SetLabel(std::type_index type, std::string label) {
   labels_[type] = std::move(label);
-  byType_[0].erase(type);
-  byType_[1].erase(type);
+  for (int i = 0; i < 2; ++i) {
+    byType_[i].clear();
+    byAddress_[i].clear();
+  }
+  lastComponentType_ = nullptr;
 }
 
 int FrameProfiler::Section(std::string_view label) {
@@ -44,12 +47,26 @@ int FrameProfiler::Section(std::string_view label) {
 }
 
 int FrameProfiler::SlotFor(const std::type_info& type, bool system) {
-  auto& cache = byType_[system ? 1 : 0];
-  std::type_index key(type);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
-  auto label = labels_.find(key);
-  int slot = Section(label != labels_.end() ? label->second : system ? ClassName(type) : std::string("scripts"));
-  cache.emplace(key, slot);
+  const int kind = system ? 1 : 0;
+  int slot;
+  if (auto fast = byAddress_[kind].find(&type); fast != byAddress_[kind].end()) {
+    slot = fast->second;
+  } else {
+    auto& cache = byType_[kind];
+    std::type_index key(type);
+    if (auto it = cache.find(key); it != cache.end()) {
+      slot = it->second;
+    } else {
+      auto label = labels_.find(key);
+      slot = Section(label != labels_.end() ? label->second : system ? ClassName(type) : std::string("scripts"));
+      cache.emplace(key, slot);
+    }
+    byAddress_[kind].emplace(&type, slot);
+  }
+  if (!system) {
+    lastComponentType_ = &type;
+    lastComponentSlot_ = slot;
+  }
   return slot;
 }
 
@@ -74,6 +91,16 @@ void FrameProfiler::Pop() {
   int64_t spent = Now() - o.start;
   slots_[o.slot].current += spent - o.inner;
   open_.back().inner += spent;
+}
+
+void FrameProfiler::Switch(int slot) {
+  if (open_.size() < 2 || slot < 0 || slot >= int(slots_.size())) return;
+  int64_t now = Now();
+  Open& o = open_.back();
+  int64_t spent = now - o.start;
+  slots_[o.slot].current += spent - o.inner;
+  open_[open_.size() - 2].inner += spent;
+  o = {slot, now, 0};
 }
 
 void FrameProfiler::EndFrame() {

@@ -38,7 +38,10 @@ class FrameProfiler {
 
   // The slot time of an object of this dynamic type goes to.
   int SlotForSystem(const std::type_info& type) { return SlotFor(type, true); }
-  int SlotForComponent(const std::type_info& type) { return SlotFor(type, false); }
+  int SlotForComponent(const std::type_info& type) {
+    if (&type == lastComponentType_) return lastComponentSlot_;  // lists run in runs of one kind
+    return SlotFor(type, false);
+  }
   // A named section ("routines", "destruction"...).
   int Section(std::string_view label);
 
@@ -48,6 +51,12 @@ class FrameProfiler {
   // False (and nothing to Pop) outside a frame.
   bool Push(int slot);
   void Pop();
+  // The slot of the innermost open scope; -1 outside a frame.
+  int openSlot() const { return open_.empty() ? -1 : open_.back().slot; }
+  size_t openDepth() const { return open_.size(); }
+  // Ends the innermost scope and opens `slot` in its place with one clock read; the runtime
+  // walks its tick lists so, keeping one scope across components booked to the same slot.
+  void Switch(int slot);
   int64_t Now() const { return clock_(); }
 
   // --- results ---
@@ -91,6 +100,10 @@ class FrameProfiler {
   std::unordered_map<std::string, int> byLabel_;
   std::unordered_map<std::type_index, std::string> labels_;
   std::unordered_map<std::type_index, int> byType_[2];  // components, systems
+  // By the address of the type's descriptor: no name hashing on the hot path.
+  std::unordered_map<const std::type_info*, int> byAddress_[2];
+  const std::type_info* lastComponentType_ = nullptr;
+  int lastComponentSlot_ = -1;
   std::vector<Open> open_;
   bool inFrame_ = false;
   int64_t frameStart_ = 0, lastFrameStart_ = -1;

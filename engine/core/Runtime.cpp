@@ -499,13 +499,20 @@ void Runtime::RunStartQueue() {
 }
 
 void Runtime::RunList(int which) {
-  if (FrameProfiler* p = profiler_)
-    TickList(which, [p](Component* c, auto&& tick) {
-      ProfileScope scope(p, p->SlotForComponent(typeid(*c)));
-      tick();
-    });
-  else
+  FrameProfiler* p = profiler_;
+  if (!p) {
     TickList(which, [](Component*, auto&& tick) { tick(); });
+    return;
+  }
+  // One scope for a run of components booked to the same slot: two clock reads per run, not
+  // per component.
+  ProfileScope scope(p, p->Section("scripts"));
+  const size_t depth = p->openDepth();
+  TickList(which, [p, depth](Component* c, auto&& tick) {
+    int slot = p->SlotForComponent(typeid(*c));
+    if (p->openDepth() == depth && slot != p->openSlot()) p->Switch(slot);
+    tick();
+  });
 }
 
 template <class Wrap>

@@ -23,12 +23,24 @@ void DebugLines::Polyline(const std::vector<Vec3>& points, ImU32 color, float th
 
 namespace {
 // A circle of `segments` pieces around `center` in the plane spanned by u and v (unit, normal).
+// A world view draws dozens of them a frame: the unit circle is worked out once per piece count.
 void Circle(DebugLines& d, const Vec3& center, const Vec3& u, const Vec3& v, float r, ImU32 color, int segments) {
-  segments = std::max(segments, 3);
-  Vec3 prev = center + u * r;
+  constexpr int kMax = 32;
+  segments = std::clamp(segments, 3, kMax);
+  static Vec2 unit[kMax + 1][kMax + 1];  // plain values: nothing to free at exit
+  static bool filled[kMax + 1];
+  Vec2* cs = unit[segments];
+  if (!filled[segments]) {
+    for (int i = 0; i <= segments; ++i) {
+      float a = 2.f * float(M_PI) * float(i) / float(segments);
+      cs[i] = {std::cos(a), std::sin(a)};
+    }
+    filled[segments] = true;
+  }
+  Vec3 ur = u * r, vr = v * r;
+  Vec3 prev = center + ur;
   for (int i = 1; i <= segments; ++i) {
-    float a = 2.f * float(M_PI) * float(i) / float(segments);
-    Vec3 p = center + (u * std::cos(a) + v * std::sin(a)) * r;
+    Vec3 p = center + ur * cs[i].x + vr * cs[i].y;
     d.Line(prev, p, color);
     prev = p;
   }

@@ -30,7 +30,7 @@ class DebugLines {
   void Line(const Vec3& a, const Vec3& b, ImU32 color, float thickness = 1.5f);
   void Polyline(const std::vector<Vec3>& points, ImU32 color, float thickness = 1.5f);
   // Three great circles.
-  void WireSphere(const Vec3& center, float radius, ImU32 color, int segments = 24);
+  void WireSphere(const Vec3& center, float radius, ImU32 color, int segments = 16);
   void WireBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, ImU32 color);
   // An upright capsule: rings at both ends of the straight part and four side lines.
   void WireCapsule(const Vec3& center, float radius, float height, ImU32 color, int segments = 16);
