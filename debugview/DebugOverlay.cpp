@@ -153,34 +153,39 @@ void DebugOverlay::DrawPanel() {
   ProfileScope scope(rt_.profiler(), rt_.profiler() ? profiler_.Section("overlay") : -1);
   const FrameProfiler& p = profiler_;
   ImGuiIO& io = ImGui::GetIO();
-  // Small enough to leave the game visible on a 390-point-high phone screen.
-  ImFont* font = ui::Fonts::loaded() ? ui::Fonts::Pick(io.DisplaySize.y < 500 ? 12.f : 14.f, false) : nullptr;
+  // Small enough to leave the game visible on a 390-point-high phone screen; on the right, under
+  // the pause button and clear of it, and letting every click through to the game.
+  const bool small = io.DisplaySize.y < 500;
+  ImFont* font = ui::Fonts::loaded() ? ui::Fonts::Pick(small ? 12.f : 14.f, false) : nullptr;
   if (font) ImGui::PushFont(font);
-  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - 6, 6), ImGuiCond_Always, ImVec2(1, 0));
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - 6, std::max(66.f, io.DisplaySize.y * 0.14f)), ImGuiCond_Always,
+                          ImVec2(1, 0));
   ImGui::SetNextWindowBgAlpha(0.72f);
   const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing |
-                                 ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse;
+                                 ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                                 ImGuiWindowFlags_NoInputs;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 4));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 2));
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, 0));
   if (ImGui::Begin("Debug (F3)", nullptr, flags)) {
     double interval = p.AverageIntervalMs();
-    ImGui::Text("%.0f fps  %.1f ms  worst %.1f", interval > 0 ? 1000.0 / interval : 0.0, interval, p.MaxIntervalMs());
-    ImGui::Text("step %.2f ms (work in the frame)", p.AverageStepMs());
+    // A frame is start to start (what the player sees); its step is the work inside it.
+    ImGui::Text("%.0f fps  %.1f ms (worst %.1f)  step %.1f", interval > 0 ? 1000.0 / interval : 0.0, interval,
+                p.MaxIntervalMs(), p.AverageStepMs());
     p.IntervalHistory(graph_);
     float top = 1000.f / 30;  // a 30 fps frame fills the graph
     for (float v : graph_) top = std::max(top, v);
     char caption[48];
     std::snprintf(caption, sizeof caption, "last %d frames, top %.0f ms", p.frames(), top);
     ImGui::PlotLines("##frames", graph_.data(), int(graph_.size()), 0, caption, 0.f, top,
-                     ImVec2(std::min(250.f, io.DisplaySize.x * 0.3f), io.DisplaySize.y < 500 ? 30.f : 44.f));
+                     ImVec2(std::min(250.f, io.DisplaySize.x * 0.3f), small ? 24.f : 44.f));
 
     // Sections, the costliest first; those that took nothing in the held frames are left out.
     order_.clear();
     for (int i = 0; i < int(p.slots().size()); ++i)
       if (double worst = p.SlotMaxMs(i); worst > 0.0005) order_.push_back({i, p.SlotAverageMs(i), worst});
     std::stable_sort(order_.begin(), order_.end(), [](const Row& a, const Row& b) { return a.mean > b.mean; });
-    const size_t rows = io.DisplaySize.y < 500 ? 8 : 14;
+    const size_t rows = small ? 6 : 14;
     if (order_.size() > rows) order_.resize(rows);
     if (ImGui::BeginTable("sections", 4, ImGuiTableFlags_SizingFixedFit)) {
       ImGui::TableSetupColumn("ms per frame");
@@ -202,25 +207,18 @@ void DebugOverlay::DrawPanel() {
       ImGui::EndTable();
     }
 
-    ImGui::Text("objects %zu  components %zu", rt_.objectCount(), rt_.componentCount());
-    ImGui::Text("ticked %zu/%zu/%zu (update/fixed/late)", rt_.tickingCount(0), rt_.tickingCount(1), rt_.tickingCount(2));
-    ImGui::Text("routines %zu", rt_.scheduler().RunningCount());
+    ImGui::Text("objects %zu  components %zu  routines %zu", rt_.objectCount(), rt_.componentCount(),
+                rt_.scheduler().RunningCount());
     auto* physics = rt_.GetSystem<PhysicsWorld>();
     auto* nav = rt_.GetSystem<NavigationSystem>();
-    if (physics || nav) {
-      ImGui::SameLine();
-      ImGui::Text(" colliders %zu  agents %zu", physics ? physics->colliderCount() : 0, nav ? nav->agentCount() : 0);
-      ImGui::Text("trigger pairs %zu", physics ? physics->triggerPairCount() : 0);
-    }
+    ImGui::Text("ticked %zu/%zu/%zu  colliders %zu  agents %zu", rt_.tickingCount(0), rt_.tickingCount(1),
+                rt_.tickingCount(2), physics ? physics->colliderCount() : 0, nav ? nav->agentCount() : 0);
     int bots = 0, standing = 0;
     for (auto* b : rt_.FindObjectsOfType<NpcController>()) {
       ++bots;
       standing += b->InStatueView();
     }
-    if (bots > 0) {
-      ImGui::SameLine();
-      ImGui::Text(" bots %d, %d in view", bots, standing);
-    }
+    ImGui::Text("trigger pairs %zu  bots %d (%d in a cone)", physics ? physics->triggerPairCount() : 0, bots, standing);
     ImGui::TextDisabled(mode_ == OverlayMode::Panel ? "F3: world view" : "F3: off");
   }
   ImGui::End();
@@ -253,7 +251,12 @@ void DebugOverlay::CollectWorld(DebugLines& out) const {
     Vec3 at = t.position() + t.rotation() * (d.center * scale);
     ImU32 color = c->gameObject().layer() == kBotDetectionLayer ? kDetection : kTrigger;
     switch (d.shape) {
-      case Collider::Shape::Sphere: out.WireSphere(at, d.radius * std::max({scale.x, scale.y, scale.z}), color); break;
+      case Collider::Shape::Sphere: {
+        // A wide sensing sphere reads best from above as its ring; a small one as a ball.
+        float r = d.radius * std::max({scale.x, scale.y, scale.z});
+        r > 2.f ? out.Ring(at, r, color) : out.WireSphere(at, r, color);
+        break;
+      }
       case Collider::Shape::Box: out.WireBox(at, d.halfExtents * scale, t.rotation(), color); break;
       case Collider::Shape::Capsule:
         out.WireCapsule(at, d.radius * std::max(scale.x, scale.z), d.height * scale.y, color);
@@ -278,7 +281,7 @@ void DebugOverlay::CollectWorld(DebugLines& out) const {
     NpcController* bot = d->npcController.get();
     if (!target || !bot || !target->activeInHierarchy()) continue;
     Vec3 lift(0, 1.f, 0);
-    out.Line(bot->transform().position() + lift, target->transform().position() + lift, kAim, 2.f);
+    out.Line(bot->transform().position() + lift, target->transform().position() + lift, kAim, 1.5f);
   }
   // The bots' paths and states.
   char text[64];

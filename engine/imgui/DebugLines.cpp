@@ -47,6 +47,10 @@ void Circle(DebugLines& d, const Vec3& center, const Vec3& u, const Vec3& v, flo
 }
 }  // namespace
 
+void DebugLines::Ring(const Vec3& c, float r, ImU32 color, int segments) {
+  Circle(*this, c, Vec3(1, 0, 0), Vec3(0, 0, 1), r, color, segments);
+}
+
 void DebugLines::WireSphere(const Vec3& c, float r, ImU32 color, int segments) {
   Vec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
   Circle(*this, c, x, z, r, color, segments);

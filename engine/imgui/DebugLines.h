@@ -29,6 +29,8 @@ class DebugLines {
   void Clear();
   void Line(const Vec3& a, const Vec3& b, ImU32 color, float thickness = 1.5f);
   void Polyline(const std::vector<Vec3>& points, ImU32 color, float thickness = 1.5f);
+  // A level circle.
+  void Ring(const Vec3& center, float radius, ImU32 color, int segments = 32);
   // Three great circles.
   void WireSphere(const Vec3& center, float radius, ImU32 color, int segments = 16);
   void WireBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, ImU32 color);
