@@ -301,13 +301,11 @@ void DebugOverlay::CollectWorld(DebugLines& out) const {
         out.Line(goal - Vec3(0, 0, 0.3f), goal + Vec3(0, 0, 0.3f), kPath, 2.f);
       }
     }
+    // The state first (tests and eyes look for it there), then the brain it decides with.
     const char* state = bot->myAiBrain ? AiStateName(bot->myAiBrain->state()) : "no brain";
-    if (bot->isFrozen)
-      std::snprintf(text, sizeof text, "%s (frozen)", state);
-    else if (bot->InStatueView())
-      std::snprintf(text, sizeof text, "%s (in view)", state);
-    else
-      std::snprintf(text, sizeof text, "%s", state);
+    const int brain = bot->myAiBrain ? bot->myAiBrain->GetBrain() : -1;
+    const char* note = bot->isFrozen ? ", frozen" : bot->InStatueView() ? ", in view" : "";
+    std::snprintf(text, sizeof text, "%s (brain %d%s)", state, brain, note);
     out.Text(p + Vec3(0, 2.4f, 0), text, bot->InStatueView() ? kStandingText : kStateText);
   }
 }
