@@ -112,6 +112,7 @@ GameObject* CountDownPopup(Runtime& rt) {
   }
   auto& assets = rt.assets();
   cd->OnGameStart = assets.Get<GameEvent>("Events/OnGameStart");
+  cd->OnCountDownStart = assets.Get<BaseArchitecture::Events::GameEventWithFloat>("Events/OnCountDownStart");
   try {
     cd->countdownSound = SoundMetaData::Authored(assets, "Countdown");
   } catch (const AssetError& e) {
