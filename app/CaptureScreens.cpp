@@ -23,6 +23,7 @@
 #include "frontend/PopupsManager.h"
 #include "input/AutoPlayer.h"
 #include "match/GameManager.h"
+#include "match/PauseHandler.h"
 
 namespace app {
 
@@ -45,7 +46,7 @@ void RemoveProfile() {
 // Popups that only make sense over a match open over the match scene; every other one opens over
 // the menu. Where a popup opens is not which popups exist: that list comes from the registry.
 const char* HostScene(const std::string& popup) {
-  for (const char* inMatch : {"CountDown", "GamePlay", "Pause", "LevelEnd"})
+  for (const char* inMatch : {"CountDown", "GamePlay", "Pause", "LevelEnd", "StingerInfoGraphic", "IceInfoGraphic"})
     if (popup == inMatch) return "Blastara";
   if (popup == "OnboardingEnd") return "BlastaraOnBoarding";
   return "MainMenu";
@@ -173,7 +174,15 @@ void CapturePopups(Capture& c) {
         was = level->GetValue();
         level->SetValue(2);
       }
-      if (OpenPopup(c, name, path)) c.Shoot(file, kSettleFrames);
+      if (OpenPopup(c, name, path)) {
+        c.Shoot(file, kSettleFrames);
+        // The pause popup's second face: the question before leaving the match.
+        if (name == "Pause")
+          if (auto* pause = c.rt().FindObjectOfType<PauseHandler>()) {
+            pause->ShowConfirmPopUp();
+            c.Shoot("Pause-Confirmation", kSettleFrames);
+          }
+      }
       if (level) level->SetValue(was);
     });
   }
