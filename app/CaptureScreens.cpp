@@ -201,8 +201,8 @@ bool AnyExplosion(engine::Runtime& rt) {
   return false;
 }
 
-// A match at a fixed seed, with the computer playing the human: the countdown, the first
-// explosion, the first statue shot and the end.
+// A match at a fixed seed, with the computer playing the human: the countdown and its end, the
+// first explosion, the first statue shot and the end.
 void CaptureMatch(Capture& c, AutoPlayer* autoplayer) {
   engine::Runtime& rt = c.rt();
   if (!rt.scenes().Has("Blastara")) return c.Skip("the match moments", "the match scene is not registered");
@@ -214,6 +214,7 @@ void CaptureMatch(Capture& c, AutoPlayer* autoplayer) {
     rt.random().Seed(kMatchSeed);
     if (!c.Enter("Blastara")) return c.Fail("Match", "the match scene did not load");
     c.Shoot("Match-Countdown", 60);
+    c.Shoot("Match-CountdownEnd", 120);  // its last second, framed on the player
     bool explosion = false, shot = false;
     auto ended = [&] {
       GameManager* gm = GameManager::Instance.get();

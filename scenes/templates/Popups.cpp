@@ -112,8 +112,10 @@ GameObject* SafeBox(Runtime& rt, const std::string& name, Transform* parent, Vec
 GameObject* CountDownPopup(Runtime& rt) {
   GameObject* root = Stretch(rt, "CountDown", nullptr);
   auto* cd = root->AddComponent<CountDownHandler>();
+  // Low on the screen: the camera ends the countdown on the player in the middle, and each step
+  // grows to twice its size.
   for (const char* step : {"3", "2", "1", "GO!"}) {
-    Text* t = Label(rt, std::string("CountDown_") + step, &root->transform(), step, 150, {0.5f, 0.5f}, {0, 60}, {600, 240});
+    Text* t = Label(rt, std::string("CountDown_") + step, &root->transform(), step, 150, {0.5f, 0.5f}, {0, -270}, {600, 240});
     t->GetComponent<Outline>()->effectDistance = {4, -4};
     t->transform().SetLocalScale(Vec3(0));  // each grows from nothing in its turn
     cd->countDownImages.push_back(&t->transform());
