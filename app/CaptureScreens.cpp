@@ -23,6 +23,7 @@
 #include "frontend/PopupsManager.h"
 #include "input/AutoPlayer.h"
 #include "match/GameManager.h"
+#include "match/PauseHandler.h"
 
 namespace app {
 
@@ -45,7 +46,7 @@ void RemoveProfile() {
 // Popups that only make sense over a match open over the match scene; every other one opens over
 // the menu. Where a popup opens is not which popups exist: that list comes from the registry.
 const char* HostScene(const std::string& popup) {
-  for (const char* inMatch : {"CountDown", "GamePlay", "Pause", "LevelEnd"})
+  for (const char* inMatch : {"CountDown", "GamePlay", "Pause", "LevelEnd", "StingerInfoGraphic", "IceInfoGraphic"})
     if (popup == inMatch) return "Blastara";
   if (popup == "OnboardingEnd") return "BlastaraOnBoarding";
   return "MainMenu";
@@ -173,7 +174,15 @@ void CapturePopups(Capture& c) {
         was = level->GetValue();
         level->SetValue(2);
       }
-      if (OpenPopup(c, name, path)) c.Shoot(file, kSettleFrames);
+      if (OpenPopup(c, name, path)) {
+        c.Shoot(file, kSettleFrames);
+        // The pause popup's second face: the question before leaving the match.
+        if (name == "Pause")
+          if (auto* pause = c.rt().FindObjectOfType<PauseHandler>()) {
+            pause->ShowConfirmPopUp();
+            c.Shoot("Pause-Confirmation", kSettleFrames);
+          }
+      }
       if (level) level->SetValue(was);
     });
   }
@@ -192,8 +201,8 @@ bool AnyExplosion(engine::Runtime& rt) {
   return false;
 }
 
-// A match at a fixed seed, with the computer playing the human: the countdown, the first
-// explosion, the first statue shot and the end.
+// A match at a fixed seed, with the computer playing the human: the countdown and its end, the
+// first explosion, the first statue shot and the end.
 void CaptureMatch(Capture& c, AutoPlayer* autoplayer) {
   engine::Runtime& rt = c.rt();
   if (!rt.scenes().Has("Blastara")) return c.Skip("the match moments", "the match scene is not registered");
@@ -205,6 +214,7 @@ void CaptureMatch(Capture& c, AutoPlayer* autoplayer) {
     rt.random().Seed(kMatchSeed);
     if (!c.Enter("Blastara")) return c.Fail("Match", "the match scene did not load");
     c.Shoot("Match-Countdown", 60);
+    c.Shoot("Match-CountdownEnd", 120);  // its last second, framed on the player
     bool explosion = false, shot = false;
     auto ended = [&] {
       GameManager* gm = GameManager::Instance.get();

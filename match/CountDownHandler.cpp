@@ -8,8 +8,10 @@ void CountDownHandler::StartCountDown() {
   if (auto* sound = SoundManager::Instance) sound->PlaySound(countdownSound, transform().position());
   sequence_.Kill();
   sequence_ = engine::tween::NewSequence();
+  int steps = 0;
   for (auto* picture : countDownImages) {
     if (!picture) continue;
+    ++steps;
     sequence_.Append(engine::tween::DOScale(*picture, 2.f, kStepSeconds).OnComplete([picture] {
       picture->SetLocalScale(engine::Vec3(0));
     }));
@@ -23,6 +25,7 @@ void CountDownHandler::StartCountDown() {
   });
   sequence_.SetTarget(this);
   sequence_.Play();
+  if (OnCountDownStart) OnCountDownStart->Raise(float(steps) * kStepSeconds);
 }
 
 void CountDownHandler::OnDestroy() { sequence_.Kill(); }

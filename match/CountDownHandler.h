@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "architecture/events/GameEvent.h"
+#include "architecture/events/GameEventWithParam.h"
 #include "audio/SoundMetaData.h"
 #include "engine/core/Component.h"
 #include "engine/tween/Tween.h"
@@ -16,6 +17,8 @@ class CountDownHandler : public engine::Component {
  public:
   std::vector<engine::Transform*> countDownImages;  // children of the countdown, in showing order
   std::shared_ptr<BaseArchitecture::Events::GameEvent> OnGameStart;
+  // Raised as the countdown starts, with its length in seconds (the camera frames the player by then).
+  std::shared_ptr<BaseArchitecture::Events::GameEventWithFloat> OnCountDownStart;
   SoundMetaData countdownSound;
 
   static constexpr float kStepSeconds = 0.85f;

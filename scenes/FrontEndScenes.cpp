@@ -16,6 +16,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/RoundMask.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiTweens.h"
 #include "frontend/CharacterRewardUiHandler.h"
@@ -279,6 +280,7 @@ GameObject* MainMenuPopup(Runtime& rt) {
   GetRect(&namePill->gameObject())->pivot = {0, 1};
   Image* avatar = Icon(rt, "Avatar", &namePill->transform(), "circle", {0, 0.5f}, {8, 0}, {64, 64}, kOrange);
   Image* portrait = Icon(rt, "Portrait", &avatar->transform(), "circle", {0.5f, 0.5f}, {0, 0}, {50, 50});
+  portrait->gameObject().AddComponent<RoundMask>();
   auto* avatarData = portrait->gameObject().AddComponent<AvatarData>();
   avatarData->avatarImage = portrait;
   avatarData->charactersData = assets.Get<CharactersData>("Characters");

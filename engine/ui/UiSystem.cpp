@@ -13,6 +13,7 @@
 #include "engine/imgui/ImGuiLayer.h"
 #include "engine/input/Input.h"
 #include "engine/window/Platform.h"
+#include "engine/ui/RoundMask.h"
 #include "engine/ui/UiDraw.h"
 
 namespace engine::ui {
@@ -222,6 +223,18 @@ UiRect AspectRect(const UiRect& r, const SpritePtr& s) {
   return o;
 }
 
+// The ellipse inscribed in `r`, shrunk by `inset` on every side, as a fan around its centre.
+std::vector<Vec2> EllipseFan(const UiRect& r, float inset, int segments) {
+  Vec2 c = r.center();
+  float rx = std::max(r.width / 2 - inset, 0.f), ry = std::max(r.height / 2 - inset, 0.f);
+  std::vector<Vec2> v{c};
+  for (int i = 0; i <= segments; ++i) {
+    float a = 2 * kPi * float(i) / float(segments);
+    v.push_back(c + Vec2(std::cos(a) * rx, std::sin(a) * ry));
+  }
+  return v;
+}
+
 std::vector<Vec2> RoundedRect(const UiRect& r, float radius) {
   radius = std::min({radius, r.width / 2, r.height / 2});
   std::vector<Vec2> v;
@@ -247,6 +260,7 @@ std::vector<Vec2> Image::FillPolygon(const UiRect& r) const {
   float f = std::clamp(fillAmount, 0.f, 1.f);
   std::vector<Vec2> v;
   if (type != ImageType::Filled || f >= 1) {
+    if (GetComponent<RoundMask>()) return EllipseFan(r, 0, 64);
     if (type == ImageType::Simple && cornerRadius > 0) return RoundedRect(r, cornerRadius);
     return {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
   }
@@ -291,6 +305,11 @@ std::vector<Vec2> Image::FillPolygon(const UiRect& r) const {
 bool Image::HitTest(Vec2 local) const {
   auto* rt = rectTransform();
   if (!rt || !rt->rect().Contains(local)) return false;
+  if (GetComponent<RoundMask>() && (type != ImageType::Filled || fillAmount >= 1)) {
+    const UiRect& r = rt->rect();
+    Vec2 d = (local - r.center()) / glm::max(Vec2(r.width, r.height) * 0.5f, Vec2(1e-6f));
+    return d.x * d.x + d.y * d.y <= 1;
+  }
   return true;
 }
 
@@ -313,6 +332,15 @@ void Image::Draw(DrawContext& ctx) {
     uv0 = uv1 = Vec2(w.x, w.y);
   }
   bool isRect = poly.size() == 4;
+  const bool ellipse = (type != ImageType::Filled || fillAmount >= 1) && GetComponent<RoundMask>();
+  float pixel = 0;  // one screen pixel in local units: the width of the ellipse's soft edge
+  if (ellipse) {
+    const Affine& m = ctx.rt->toScreen();
+    float scale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+    pixel = scale > 1e-6f ? 1.f / scale : 0.f;
+    float radius = std::max(r.width, r.height) / 2 / std::max(pixel, 1e-6f);  // in pixels
+    poly = EllipseFan(r, pixel, std::clamp(int(radius * 0.75f), 24, 128));
+  }
   if (auto* o = GetComponent<Outline>(); o && o->enabled()) {
     Color oc = o->effectColor;
     if (o->useGraphicAlpha) oc.a *= c.a;
@@ -322,6 +350,39 @@ void Image::Draw(DrawContext& ctx) {
       FillLocalPolygon(ctx, poly, r, tex, uv0, uv1, ToImColor(oc), off, isRect);
   }
   FillLocalPolygon(ctx, poly, r, tex, uv0, uv1, ToImColor(c), Vec2(0), isRect);
+  if (ellipse && pixel > 0) {
+    // The soft edge: a ring from one pixel inside the ellipse (opaque) out to it (clear), with
+    // the sprite mapped as in the fill, so the mask's rim is not a staircase.
+    const std::vector<Vec2> outer = EllipseFan(r, 0, int(poly.size()) - 2);
+    ImDrawList* dl = ctx.list;
+    const Affine& m = ctx.rt->toScreen();
+    auto uvOf = [&](Vec2 p) {
+      float u = r.width > 0 ? (p.x - r.x) / r.width : 0;
+      float v = r.height > 0 ? 1 - (p.y - r.y) / r.height : 0;
+      return ImVec2(uv0.x + (uv1.x - uv0.x) * u, uv0.y + (uv1.y - uv0.y) * v);
+    };
+    const ImU32 solid = ToImColor(c), clear = ToImColor({c.r, c.g, c.b, 0});
+    const int n = int(poly.size()) - 2;  // segments
+    dl->PushTextureID(tex);
+    dl->PrimReserve(n * 6, (n + 1) * 2);
+    ImDrawIdx base = ImDrawIdx(dl->_VtxCurrentIdx);
+    for (int i = 0; i <= n; ++i) {
+      Vec2 a = poly[size_t(i + 1)], b = outer[size_t(i + 1)];
+      Vec2 sa = m.Apply(a), sb = m.Apply(b);
+      dl->PrimWriteVtx(ImVec2(sa.x, sa.y), uvOf(a), solid);
+      dl->PrimWriteVtx(ImVec2(sb.x, sb.y), uvOf(b), clear);
+    }
+    for (int i = 0; i < n; ++i) {
+      ImDrawIdx k = ImDrawIdx(base + 2 * i);
+      dl->PrimWriteIdx(k);
+      dl->PrimWriteIdx(ImDrawIdx(k + 1));
+      dl->PrimWriteIdx(ImDrawIdx(k + 3));
+      dl->PrimWriteIdx(k);
+      dl->PrimWriteIdx(ImDrawIdx(k + 3));
+      dl->PrimWriteIdx(ImDrawIdx(k + 2));
+    }
+    dl->PopTextureID();
+  }
 }
 
 // --- UiSystem ------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiTweens.h"
 #include "frontend/PopupsManager.h"
+#include "frontend/SafeAreaFit.h"
 #include "frontend/Toast.h"
 #include "input/AutoPlayer.h"
 #include "progression/CurrencyAnimationHandler.h"
@@ -177,17 +178,22 @@ GameObject* AbilitiesPopup(Runtime& rt) {
   GetRect(dim)->Stretch();
   dim->AddComponent<Image>()->color = {0.03f, 0.05f, 0.12f, 0.72f};
 
-  // Beside the back button, clear of the balances on the right.
-  Text* title = Label(rt, "Title", r, "CHOOSE AN ABILITY", 54, {0, 1}, {128, -26}, {640, 70}, Color::White(), 4);
+  // Everything but the balances in one column under the menu's top bar, shrunk to what is left of
+  // the screen: the back button and the title never sit over the menu's name and level.
+  GameObject* content = Box(rt, "Content", r, {0.5f, 0.5f}, {0, 0}, {1000, 620});
+  content->AddComponent<SafeAreaFit>()->topBar = SafeAreaFit::kMenuTopBar;
+  Transform* k = &content->transform();
+
+  Text* title = Label(rt, "Title", k, "CHOOSE AN ABILITY", 54, {0, 1}, {104, -2}, {640, 70}, Color::White(), 4);
   GetRect(&title->gameObject())->pivot = {0, 1};
   title->alignment = TextAnchor::MiddleLeft;
   title->GetComponent<Outline>()->effectColor = {0.06f, 0.16f, 0.36f, 0.85f};
-  Text* subtitle = Label(rt, "Subtitle", r, "One perk for your next match", 28, {0, 1}, {130, -92}, {640, 40}, kCream, 2);
+  Text* subtitle = Label(rt, "Subtitle", k, "One perk for your next match", 28, {0, 1}, {106, -68}, {640, 40}, kCream, 2);
   GetRect(&subtitle->gameObject())->pivot = {0, 1};
   subtitle->alignment = TextAnchor::MiddleLeft;
 
-  // Back, top left.
-  Button* back = PillButton(rt, "Back", r, {0, 1}, {24, -24}, {84, 84}, {0.9f, 0.27f, 0.22f, 1});
+  // Back, left of the title.
+  Button* back = PillButton(rt, "Back", k, {0, 1}, {0, 0}, {84, 84}, {0.9f, 0.27f, 0.22f, 1});
   GetRect(&back->gameObject())->pivot = {0, 1};
   Icon(rt, "Icon", &back->transform(), "close", {0.5f, 0.5f}, {0, 0}, {44, 44});
   back->onClick.AddListener([self] {
@@ -204,7 +210,7 @@ GameObject* AbilitiesPopup(Runtime& rt) {
   h->gems = BalancePill(rt, h, &balances->transform(), "Gems", "gem", {-270, -24}, CurrencyType::Gems, &gemIcon);
 
   // The three cards in a row.
-  GameObject* row = Box(rt, "Cards", r, {0.5f, 0.5f}, {0, -20}, {960, 420});
+  GameObject* row = Box(rt, "Cards", k, {0.5f, 1}, {0, -120}, {960, 420});
   auto* grid = row->AddComponent<GridLayoutGroup>();
   grid->cellSize = {290, 400};
   grid->spacing = {34, 0};
@@ -213,15 +219,15 @@ GameObject* AbilitiesPopup(Runtime& rt) {
   grid->childAlignment = TextAnchor::MiddleCenter;
 
   // Skip, under the cards.
-  Button* skip = PillButton(rt, "LooseIt", r, {0.5f, 0}, {0, 22}, {300, 76}, kShade);
+  Button* skip = PillButton(rt, "LooseIt", k, {0.5f, 0}, {0, 0}, {300, 76}, kShade);
   GetRect(&skip->gameObject())->pivot = {0.5f, 0};
   Label(rt, "Caption", &skip->transform(), "NO, THANKS", 34, {0.5f, 0.5f}, {0, 2}, {290, 60}, kCream);
   skip->onClick.AddListener([self] {
     if (auto* p = self.get()) p->LooseIt();
   });
 
-  // "Ad Not Available" and the like, over the cards.
-  Text* toast = Label(rt, "Toast", r, "", 34, {0.5f, 1}, {0, -132}, {900, 46}, Color::White(), 3);
+  // "Ad Not Available" and the like, just over the cards.
+  Text* toast = Label(rt, "Toast", k, "", 34, {0.5f, 1}, {0, -112}, {900, 46}, Color::White(), 3);
   toast->color.a = 0;
   toast->gameObject().AddComponent<Toast>()->NoAdsText = toast;
 

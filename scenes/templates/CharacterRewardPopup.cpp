@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/RoundMask.h"
 #include "engine/ui/Ui.h"
 #include "frontend/CharacterRewardUiHandler.h"
 #include "progression/CharactersData.h"
@@ -50,6 +51,7 @@ GameObject* CharacterRewardPopup(Runtime& rt) {
 
   Image* glow = Icon(rt, "Glow", c, "circle", {0.5f, 0.5f}, {0, 60}, {210, 210}, {1, 0.85f, 0.3f, 0.25f});
   Image* portrait = Icon(rt, "Portrait", &glow->transform(), "circle", {0.5f, 0.5f}, {0, 0}, {150, 150});
+  portrait->gameObject().AddComponent<RoundMask>();
   handler->portrait = portrait;
   tween::DOScale(glow->transform(), 1.06f, 0.7f).SetLoops(-1, tween::LoopType::Yoyo).SetEase(tween::Ease::InOutSine).SetUpdate(true);
   handler->characterName = Label(rt, "Name", c, "", 40, {0.5f, 0.5f}, {0, -75}, {480, 56}, palette::kCream);

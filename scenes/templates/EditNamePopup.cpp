@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/RoundMask.h"
 #include "engine/ui/Ui.h"
 #include "frontend/EditNameHandler.h"
 #include "progression/AvatarData.h"
@@ -56,6 +57,7 @@ GameObject* EditNamePopup(Runtime& rt) {
   // The portrait of the character the player plays, in a ring.
   Image* ring = Icon(rt, "AvatarRing", c, "circle", {0.5f, 0.5f}, {-222, 34}, {132, 132}, palette::kOrange);
   Image* portrait = Icon(rt, "Avatar", &ring->transform(), "circle", {0.5f, 0.5f}, {0, 0}, {100, 100});
+  portrait->gameObject().AddComponent<RoundMask>();
   auto* avatar = portrait->gameObject().AddComponent<AvatarData>();
   avatar->avatarImage = portrait;
   avatar->charactersData = assets.Get<CharactersData>("Characters");

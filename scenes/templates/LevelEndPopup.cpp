@@ -11,6 +11,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/ui/RoundMask.h"
 #include "engine/ui/Ui.h"
 #include "frontend/Toast.h"
 #include "frontend/UiBehaviours.h"
@@ -200,6 +201,7 @@ GameObject* LevelEndPopup(Runtime& rt) {
   Text* gemsBalance = BalancePill(rt, R, "GemsBalance", "gem", 50);
   Image* who = AddImage(rt, R, "PlayerName", {-240, -52}, {300, 72}, {0.06f, 0.1f, 0.22f, 0.55f}, nullptr, 36, {0.5f, 1});
   Image* portrait = AddImage(rt, &who->transform(), "Avatar", {-108, 0}, {60, 60}, Color::White(), "circle");
+  portrait->gameObject().AddComponent<RoundMask>();
   auto* avatar = portrait->gameObject().AddComponent<AvatarData>();
   avatar->avatarImage = portrait;
   avatar->charactersData = assets.Get<CharactersData>("Characters");

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/RoundMask.h"
 #include "engine/ui/Ui.h"
 #include "match/LevelData.h"
 #include "progression/CharactersData.h"
@@ -63,6 +64,7 @@ GameObject* PlayerCardTemplate(Runtime& rt) {
   Image* frame = Icon(rt, "Frame", f, "circle", {0.5f, 1}, {0, -16}, {160, 160}, {1, 1, 1, 0.9f});
   Image* well = Icon(rt, "Well", &frame->transform(), "circle", {0.5f, 0.5f}, {0, 0}, {146, 146}, {0.93f, 0.95f, 1.f, 1});
   card->characterImage = Icon(rt, "Character", &well->transform(), "circle", {0.5f, 0.5f}, {0, 0}, {138, 138});
+  card->characterImage->gameObject().AddComponent<RoundMask>();  // the square portrait stays inside its ring
   card->ability = Icon(rt, "Ability", f, "ability_damage", {1, 1}, {-14, -14}, {76, 76});
   Text* name = Label(rt, "Name", f, "", 34, {0.5f, 0}, {0, 92}, {256, 48});
   name->bestFit = true;

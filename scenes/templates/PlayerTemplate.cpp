@@ -13,6 +13,7 @@
 #include "camera/CameraNoise.h"
 #include "camera/CameraShake.h"
 #include "camera/RigYawFollowsLook.h"
+#include "camera/CountdownFraming.h"
 #include "camera/SmoothCamera.h"
 #include "combatants/AnimatorController.h"
 #include "combatants/HealthManager.h"
@@ -291,6 +292,14 @@ SmoothCamera* AttachPlayerCamera(Runtime& rt, PlayerController& player,
     handover->rig = smooth;
     handover->locomotion = player.thirdPersonController;
     handover->at = std::move(handoverAt);
+    // The countdown's view travels from the overview to where the follow camera waits.
+    if (!overviews.empty() && overviews.front().get()) {
+      auto* framing = rigGo->AddComponent<CountdownFraming>();
+      framing->view = overviews.front();
+      framing->goal = camGo;
+      framing->onCountDownStart =
+          TryAsset<BaseArchitecture::Events::GameEventWithFloat>(rt, "Events/OnCountDownStart");
+    }
   } else {
     for (auto& o : overviews) SetCameraLive(o.get(), false);
     SetCameraLive(camGo, true);

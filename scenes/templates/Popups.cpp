@@ -30,6 +30,7 @@
 #include "match/LevelData.h"
 #include "match/OnBombClaim.h"
 #include "match/PauseHandler.h"
+#include "frontend/SafeAreaFit.h"
 #include "match/UiManager.h"
 #include "scenes/templates/AbilitiesPopup.h"
 #include "scenes/templates/CharacterRewardPopup.h"
@@ -99,19 +100,29 @@ void PopIn(Transform& t) {
   tween::DOScale(t, 1.f, 0.22f).SetEase(tween::Ease::OutBack).SetUpdate(true);
 }
 
+// A box of a panel's design size that keeps the panel in the free part of the screen.
+GameObject* SafeBox(Runtime& rt, const std::string& name, Transform* parent, Vec2 size, float topBar) {
+  GameObject* box = Box(rt, name, parent, {0.5f, 0.5f}, {0, 0}, size);
+  box->AddComponent<SafeAreaFit>()->topBar = topBar;
+  return box;
+}
+
 // --- countdown ---------------------------------------------------------------------------------
 
 GameObject* CountDownPopup(Runtime& rt) {
   GameObject* root = Stretch(rt, "CountDown", nullptr);
   auto* cd = root->AddComponent<CountDownHandler>();
+  // Low on the screen: the camera ends the countdown on the player in the middle, and each step
+  // grows to twice its size.
   for (const char* step : {"3", "2", "1", "GO!"}) {
-    Text* t = Label(rt, std::string("CountDown_") + step, &root->transform(), step, 150, {0.5f, 0.5f}, {0, 60}, {600, 240});
+    Text* t = Label(rt, std::string("CountDown_") + step, &root->transform(), step, 150, {0.5f, 0.5f}, {0, -270}, {600, 240});
     t->GetComponent<Outline>()->effectDistance = {4, -4};
     t->transform().SetLocalScale(Vec3(0));  // each grows from nothing in its turn
     cd->countDownImages.push_back(&t->transform());
   }
   auto& assets = rt.assets();
   cd->OnGameStart = assets.Get<GameEvent>("Events/OnGameStart");
+  cd->OnCountDownStart = assets.Get<BaseArchitecture::Events::GameEventWithFloat>("Events/OnCountDownStart");
   try {
     cd->countdownSound = SoundMetaData::Authored(assets, "Countdown");
   } catch (const AssetError& e) {
@@ -126,7 +137,8 @@ GameObject* PausePopup(Runtime& rt) {
   GameObject* root = Stretch(rt, "Pause", nullptr);
   auto* handler = root->AddComponent<PauseHandler>();
   Backdrop(rt, &root->transform());
-  Image* card = Panel(rt, "Card", &root->transform(), {0.5f, 0.5f}, {0, 0}, {640, 620}, kPanel, 40);
+  GameObject* safe = SafeBox(rt, "Safe", &root->transform(), {640, 620}, SafeAreaFit::kMatchTopBar);
+  Image* card = Panel(rt, "Card", &safe->transform(), {0.5f, 0.5f}, {0, 0}, {640, 620}, kPanel, 40);
   Transform* c = &card->transform();
   Label(rt, "Title", c, "PAUSED", 84, {0.5f, 1.f}, {0, -95}, {560, 110});
   Ref<PauseHandler> self(handler);
@@ -147,7 +159,10 @@ GameObject* PausePopup(Runtime& rt) {
   // Leaving loses the match: ask first.
   GameObject* confirm = Stretch(rt, "Confirmation", &root->transform());
   Backdrop(rt, &confirm->transform(), 0.5f);
-  Image* ask = Panel(rt, "Card", &confirm->transform(), {0.5f, 0.5f}, {0, 0}, {700, 440}, kPanel, 40);
+  // The question takes the pause card's place instead of covering part of it.
+  confirm->AddComponent<HideWhileShown>()->target = safe;
+  GameObject* askSafe = SafeBox(rt, "Safe", &confirm->transform(), {700, 440}, SafeAreaFit::kMatchTopBar);
+  Image* ask = Panel(rt, "Card", &askSafe->transform(), {0.5f, 0.5f}, {0, 0}, {700, 440}, kPanel, 40);
   Label(rt, "Question", &ask->transform(), "Leave this match?", 56, {0.5f, 1.f}, {0, -90}, {640, 90});
   Label(rt, "Note", &ask->transform(), "Your progress in it will be lost.", 34, {0.5f, 1.f}, {0, -160}, {640, 60},
         {0.8f, 0.84f, 0.92f, 1}, false);
@@ -171,19 +186,28 @@ GameObject* InfoGraphic(Runtime& rt, const std::string& name, const std::string&
   GameObject* root = Stretch(rt, name, nullptr);
   auto* claim = root->AddComponent<OnBombClaim>();
   Backdrop(rt, &root->transform(), 0.7f);
-  Image* card = Panel(rt, "Card", &root->transform(), {0.5f, 0.5f}, {0, 0}, {820, 900}, kPanel, 48);
+  // One column from the top, each piece in its own band: the pulsing glow never reaches the text.
+  const Vec2 size{760, 760};
+  GameObject* safe = SafeBox(rt, "Safe", &root->transform(), size, SafeAreaFit::kMatchTopBar);
+  Image* card = Panel(rt, "Card", &safe->transform(), {0.5f, 0.5f}, {0, 0}, size, kPanel, 48);
   Transform* c = &card->transform();
-  Label(rt, "Badge", c, "NEW BOMB!", 44, {0.5f, 1.f}, {0, -70}, {700, 70}, accent);
-  Label(rt, "Title", c, title, 80, {0.5f, 1.f}, {0, -150}, {760, 100});
-  Image* glow = Icon(rt, "Glow", c, "circle", {0.5f, 0.5f}, {0, 25}, {290, 290}, {accent.r, accent.g, accent.b, 0.25f});
-  Icon(rt, "Bomb", &glow->transform(), sprite, {0.5f, 0.5f}, {0, 0}, {230, 230});
-  Text* text = Label(rt, "Body", c, body, 36, {0.5f, 0.f}, {0, 250}, {720, 130}, {0.86f, 0.9f, 0.96f, 1}, false);
+  Label(rt, "Badge", c, "NEW BOMB!", 44, {0.5f, 1.f}, {0, -24}, {700, 64}, accent);
+  Label(rt, "Title", c, title, 80, {0.5f, 1.f}, {0, -92}, {720, 100});
+  constexpr float kGlow = 230, kPulse = 1.08f;
+  Image* glow = Icon(rt, "Glow", c, "circle", {0.5f, 1.f}, {0, -205 - kGlow * kPulse / 2}, {kGlow, kGlow},
+                     {accent.r, accent.g, accent.b, 0.25f});
+  GetRect(&glow->gameObject())->pivot = {0.5f, 0.5f};  // pulses about its centre
+  Icon(rt, "Bomb", &glow->transform(), sprite, {0.5f, 0.5f}, {0, 0}, {185, 185});
+  Text* text = Label(rt, "Body", c, body, 36, {0.5f, 1.f}, {0, -205 - kGlow * kPulse - 20}, {720, 120},
+                     {0.86f, 0.9f, 0.96f, 1}, false);
   text->wrap = true;
+  text->bestFit = true;  // a larger text size shrinks back into its band
+  text->minSize = 22;
   Ref<OnBombClaim> self(claim);
-  TextButton(rt, "Claim", c, "GOT IT!", {0, -340}, {420, 120}, accent)->onClick.AddListener([self] {
+  TextButton(rt, "Claim", c, "GOT IT!", {0, -size.y / 2 + 24 + 55}, {420, 110}, accent)->onClick.AddListener([self] {
     if (auto* h = self.get()) h->OnCliam();
   });
-  tween::DOScale(glow->transform(), 1.08f, 0.6f).SetLoops(-1, tween::LoopType::Yoyo).SetEase(tween::Ease::InOutSine);
+  tween::DOScale(glow->transform(), kPulse, 0.6f).SetLoops(-1, tween::LoopType::Yoyo).SetEase(tween::Ease::InOutSine);
   PopIn(card->transform());
   return root;
 }

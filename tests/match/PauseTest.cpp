@@ -139,7 +139,7 @@ TEST_F(PauseTest, APausedMatchStandsStillAndResumesExactlyWhereItStopped) {
   const float humAt = hum->time();
   auto* pause = rt.FindObjectOfType<PauseHandler>();
   ASSERT_NE(pause, nullptr);
-  Transform* card = pause->transform().Find("Card");
+  Transform* card = pause->transform().Find("Safe/Card");  // the card sits in the box that keeps it under the top bar
   ASSERT_NE(card, nullptr);
 
   // Five seconds of every control: walking, looking with keys and the finger, sprint, jump, fire.

@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/RoundMask.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTweens.h"
@@ -403,6 +404,33 @@ TEST_F(UiFixture, RadialFillSoftMaskAndTextReachTheDrawData) {
   EXPECT_GT(gold, 4);  // the coloured run of the label became glyph quads
   EXPECT_GT(ui->lastVertexCount(), 20u);
   EXPECT_EQ(StripRichText(text->text), "Score ★ 12");
+}
+
+// A square picture under a round mask: nothing is drawn past the circle, the rim reaches it, and a
+// tap in a corner of the square misses.
+TEST_F(UiFixture, RoundMaskKeepsASquarePictureInsideItsCircle) {
+  GameObject* go = Box("Portrait", nullptr, {0.5f, 0.5f}, {0, 0}, {200, 200});
+  go->GetComponent<Image>()->color = {0, 0, 1, 1};
+  go->AddComponent<RoundMask>();
+  rt.Step(1.f / 60.f);
+  ImDrawData* dd = engine::imgui::DrawData();
+  ASSERT_NE(dd, nullptr);
+  const Vec2 centre(400, 300);
+  float farthest = 0;
+  int drawn = 0;
+  for (int l = 0; l < dd->CmdListsCount; ++l)
+    for (auto& v : dd->CmdLists[l]->VtxBuffer) {
+      ImU32 c = v.col;
+      if ((c & 0xFF) != 0 || ((c >> 8) & 0xFF) != 0 || ((c >> 16) & 0xFF) != 255) continue;
+      ++drawn;
+      farthest = std::max(farthest, glm::length(Vec2(v.pos.x, v.pos.y) - centre));
+    }
+  EXPECT_GT(drawn, 24);
+  EXPECT_LE(farthest, 100.5f) << "the square shows past its circle";
+  EXPECT_GE(farthest, 99.f) << "the picture fills its circle";
+  EXPECT_EQ(ui->Raycast(centre), go);
+  EXPECT_EQ(ui->Raycast(centre + Vec2(-92, -92)), nullptr) << "a tap in the square's corner";
+  EXPECT_EQ(ui->Raycast(centre + Vec2(-92, 0)), go);
 }
 
 TEST(UiRichText, ParsesTagsAndKeepsUnknownOnes) {

@@ -1,0 +1,35 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+
+namespace engine {
+class GameObject;
+}
+
+// Keeps a popup's panel inside the part of the screen that the screen behind leaves free: below
+// its top bar (the name, level and balances of the menu, the level and timer of the match), off
+// the edges, shrunk (never grown) when the screen is too small, and centred in what is left. Put
+// it on a point-anchored box of the panel's design size; the panel's own open animation scales
+// the panel, not this box.
+class SafeAreaFit : public engine::Component {
+ public:
+  // The screens' top bars, in their canvas units.
+  static constexpr float kMenuTopBar = 190;   // name pill and level row (720-high canvas)
+  static constexpr float kMatchTopBar = 230;  // level badge, players panel and timer (1080-high canvas)
+
+  float topBar = kMenuTopBar;
+  float margin = 16;
+
+  void Start() override { Fit(); }
+  void LateUpdate() override { Fit(); }
+  void Fit();
+};
+
+// While this object is shown, `target` is hidden: a question asked over a panel replaces it
+// rather than covering half of it.
+class HideWhileShown : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> target;
+  void OnEnable() override;
+  void OnDisable() override;
+};
