@@ -122,6 +122,7 @@ struct ColliderProxy {
   GameObject* owner = nullptr;  // object whose Rigidbody or CharacterController this moves with
   Transform* parentSeen = nullptr;
   Vec3 scaleSeen{1};
+  bool restless = false;  // stood still, then game code moved it: kept with what moves from now on
 };
 
 struct BodyProxy {
@@ -551,7 +552,11 @@ struct PhysicsWorld::Impl {
     }
     p->obj->setWorldTransform(Pose(p));
     if (p->obj->getBroadphaseHandle()) world.updateSingleAabb(p->obj.get());
-    StaticChanged(p);
+    // A turning statue's view would re-sort the still grid every step.
+    if (StandsStill(p)) {
+      p->restless = true;
+      staticDirty = true;
+    }
   }
 
   // --- callbacks ------------------------------------------------------------------------------
@@ -715,8 +720,8 @@ struct PhysicsWorld::Impl {
   static bool SphereTrigger(const ColliderProxy* p) {
     return p->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
   }
-  // Stands still unless game code moves it, and then only with a SyncOwn.
-  static bool StandsStill(const ColliderProxy* p) { return !p->cc && !p->owner; }
+  // Moves only when game code moves it (a SyncOwn) and has not been moved yet.
+  static bool StandsStill(const ColliderProxy* p) { return !p->cc && !p->owner && !p->restless; }
   void StaticChanged(const ColliderProxy* p) {
     if (StandsStill(p)) staticDirty = true;
   }

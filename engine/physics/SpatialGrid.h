@@ -1,9 +1,10 @@
 #pragma once
-// A uniform grid over the ground plane (x, z) for finding which boxes a box may overlap. Built
-// from scratch whenever the boxes move (once per physics step): counting the entries per cell and
-// then filling one flat array costs less than keeping a tree balanced, and a query reads a few
-// cells instead of walking one. Boxes that would cover too many cells (the ground, a long wall)
-// sit on a short list every query checks.
+// A uniform hash grid over the ground plane (x, z) for finding which boxes a box may overlap.
+// Built from scratch whenever the boxes move (once per physics step): counting the entries per
+// bucket and then filling one flat array costs less than keeping a tree balanced, and a query
+// reads a few buckets instead of walking one. Cells hash into a table sized by the entries, so an
+// object parked far away costs nothing; boxes that would cover too many cells (the ground, a
+// long wall) sit on a short list every query checks.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -21,7 +22,6 @@ class SpatialGrid {
   void Clear() {
     boxes_.clear();
     groups_.clear();
-    wide_.clear();
   }
   // Returns the entry's index; queries report indices. `group` is a bit set a query's mask picks
   // entries by (a physics layer, say), so a query skips what it never wants before any test.
@@ -31,58 +31,37 @@ class SpatialGrid {
     return uint32_t(boxes_.size() - 1);
   }
   size_t size() const { return boxes_.size(); }
-  const Box& box(uint32_t i) const { return boxes_[i]; }
 
-  // Sorts the entries into cells; call after the last Add and before any query.
+  // Sorts the entries into buckets; call after the last Add and before any query.
   void Build(float cellSize) {
     cell_ = std::max(cellSize, 1e-3f);
+    inv_ = 1.f / cell_;
     wide_.clear();
-    cellStart_.assign(1, 0);
-    nx_ = nz_ = 0;
-    hit_.assign((boxes_.size() + 63) / 64, 0);
     entries_.clear();
-    if (boxes_.empty()) return;
-    float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
-    std::vector<uint8_t>& isWide = isWide_;
-    isWide.assign(boxes_.size(), 0);
+    hit_.assign((boxes_.size() + 63) / 64, 0);
+    const size_t buckets = std::bit_ceil(std::max<size_t>(16, boxes_.size() * 4));
+    mask_ = uint32_t(buckets - 1);
+    start_.assign(buckets + 1, 0);
+    range_.resize(boxes_.size());
     for (size_t i = 0; i < boxes_.size(); ++i) {
-      const Box& b = boxes_[i];
-      const float wx = b.max[0] - b.min[0], wz = b.max[2] - b.min[2];
-      if (!(wx <= kWideCells * cell_) || !(wz <= kWideCells * cell_)) {  // NaN goes wide too
-        isWide[i] = 1;
+      Range& r = range_[i];
+      r = RangeOf(boxes_[i]);
+      if (!r.ok || (r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1) > kWideCells) {
+        r.ok = false;
         wide_.push_back({boxes_[i], uint32_t(i), groups_[i]});
         continue;
       }
-      lo[0] = std::min(lo[0], b.min[0]);
-      lo[1] = std::min(lo[1], b.min[2]);
-      hi[0] = std::max(hi[0], b.max[0]);
-      hi[1] = std::max(hi[1], b.max[2]);
+      for (int64_t z = r.z0; z <= r.z1; ++z)
+        for (int64_t x = r.x0; x <= r.x1; ++x) ++start_[Bucket(x, z) + 1];
     }
-    if (wide_.size() == boxes_.size()) return;
-    // Keep the table small when the entries are spread far apart: coarser cells, same answers.
-    while ((hi[0] - lo[0]) / cell_ > kMaxDim || (hi[1] - lo[1]) / cell_ > kMaxDim) cell_ *= 2;
-    ox_ = lo[0];
-    oz_ = lo[1];
-    nx_ = int(std::floor((hi[0] - lo[0]) / cell_)) + 1;
-    nz_ = int(std::floor((hi[1] - lo[1]) / cell_)) + 1;
-    cellStart_.assign(size_t(nx_) * size_t(nz_) + 1, 0);
+    for (size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
+    entries_.resize(start_.back());
+    fill_.assign(start_.begin(), start_.end() - 1);
     for (size_t i = 0; i < boxes_.size(); ++i) {
-      if (isWide[i]) continue;
-      int x0, x1, z0, z1;
-      Range(boxes_[i], x0, x1, z0, z1);
-      for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x) ++cellStart_[size_t(z) * nx_ + x + 1];
-    }
-    for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
-    entries_.resize(cellStart_.back());
-    std::vector<uint32_t>& fill = fill_;
-    fill.assign(cellStart_.begin(), cellStart_.end() - 1);
-    for (size_t i = 0; i < boxes_.size(); ++i) {
-      if (isWide[i]) continue;
-      int x0, x1, z0, z1;
-      Range(boxes_[i], x0, x1, z0, z1);
-      for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x) entries_[fill[size_t(z) * nx_ + x]++] = {boxes_[i], uint32_t(i), groups_[i]};
+      const Range& r = range_[i];
+      if (!r.ok) continue;
+      for (int64_t z = r.z0; z <= r.z1; ++z)
+        for (int64_t x = r.x0; x <= r.x1; ++x) entries_[fill_[Bucket(x, z)]++] = {boxes_[i], uint32_t(i), groups_[i]};
     }
   }
 
@@ -99,13 +78,14 @@ class SpatialGrid {
       hi = std::max(hi, w + 1);
     };
     for (const Entry& e : wide_) visit(e);
-    if (nx_ > 0) {
-      int x0, x1, z0, z1;
-      Range(q, x0, x1, z0, z1);
-      for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x) {
-          const size_t c = size_t(z) * nx_ + x;
-          for (uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) visit(entries_[k]);
+    const Range r = RangeOf(q);
+    if (!r.ok || (r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1) > int64_t(mask_) + 1) {
+      for (const Entry& e : entries_) visit(e);  // as big as the table: read it all once
+    } else {
+      for (int64_t z = r.z0; z <= r.z1; ++z)
+        for (int64_t x = r.x0; x <= r.x1; ++x) {
+          const uint32_t b = Bucket(x, z);
+          for (uint32_t k = start_[b]; k < start_[b + 1]; ++k) visit(entries_[k]);
         }
     }
     // The marks, read in index order and cleared on the way, give the sorted answer.
@@ -121,35 +101,41 @@ class SpatialGrid {
   }
 
  private:
-  static constexpr float kWideCells = 16;
-  static constexpr float kMaxDim = 256;
-
-  int Cell(float v, float origin, int n) const {
-    float f = std::floor((v - origin) / cell_);
-    if (!(f >= 0)) return 0;  // below the grid, or NaN
-    return f >= float(n - 1) ? n - 1 : int(f);
-  }
-  void Range(const Box& b, int& x0, int& x1, int& z0, int& z1) const {
-    x0 = Cell(b.min[0], ox_, nx_);
-    x1 = Cell(b.max[0], ox_, nx_);
-    z0 = Cell(b.min[2], oz_, nz_);
-    z1 = Cell(b.max[2], oz_, nz_);
-    if (x1 < x0) x1 = x0;
-    if (z1 < z0) z1 = z0;
-  }
+  static constexpr int64_t kWideCells = 64;
+  static constexpr float kFar = 1e12f;  // beyond this a coordinate is no cell
 
   struct Entry {
     Box box;
     uint32_t index, group;
   };
+  struct Range {
+    int64_t x0, x1, z0, z1;
+    bool ok;
+  };
+  Range RangeOf(const Box& b) const {
+    auto cell = [&](float v, int64_t& c) {
+      float f = std::floor(v * inv_);
+      if (!(std::abs(f) < kFar)) return false;  // NaN or out of reach
+      c = int64_t(f);
+      return true;
+    };
+    Range r{};
+    r.ok = cell(b.min[0], r.x0) && cell(b.max[0], r.x1) && cell(b.min[2], r.z0) && cell(b.max[2], r.z1) &&
+           r.x0 <= r.x1 && r.z0 <= r.z1;
+    return r;
+  }
+  uint32_t Bucket(int64_t x, int64_t z) const {
+    uint64_t h = uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(z) * 0xC2B2AE3D27D4EB4Full;
+    return uint32_t(h ^ (h >> 32)) & mask_;
+  }
+
   std::vector<Box> boxes_;
-  std::vector<uint32_t> groups_, cellStart_;
+  std::vector<uint32_t> groups_, start_, fill_;
   std::vector<Entry> wide_, entries_;
+  std::vector<Range> range_;
   std::vector<uint64_t> hit_;
-  std::vector<uint8_t> isWide_;  // scratch of Build, kept for its capacity
-  std::vector<uint32_t> fill_;
-  float cell_ = 4, ox_ = 0, oz_ = 0;
-  int nx_ = 0, nz_ = 0;
+  float cell_ = 4, inv_ = 0.25f;
+  uint32_t mask_ = 0;
 };
 
 }  // namespace engine::physics_detail

@@ -28,13 +28,14 @@ TEST(SpatialGridTest, QueriesMatchTestingEveryBoxForSmallWideFarAndMaskedEntries
     };
     for (int i = 0; i < 300; ++i) add(Around(pos(rng), pos(rng) * 0.05f, pos(rng), half(rng), tall(rng), half(rng)), 1u << (i % 5));
     add(Around(0, -0.5f, 0, 200, 0.5f, 200), 1u << 1);      // a ground wider than many cells
-    add(Around(3000, 0, -3000, 1, 1, 1), 1u << 2);          // far away: the grid grows coarser
+    add(Around(3000, 0, -3000, 1, 1, 1), 1u << 2);          // far away: costs the others nothing
     add(Around(-20, 0, 10, 0.f, 0.f, 0.f), 1u << 3);        // a point
     grid.Build(round == 3 ? 0.5f : 4.f);
     std::vector<uint32_t> got;
     for (int q = 0; q < 200; ++q) {
-      SpatialGrid::Box box = q == 0 ? Around(3000, 0, -3000, 0.5f, 0.5f, 0.5f)
-                                    : Around(pos(rng), pos(rng) * 0.05f, pos(rng), half(rng), tall(rng), half(rng));
+      SpatialGrid::Box box = q == 0   ? Around(3000, 0, -3000, 0.5f, 0.5f, 0.5f)
+                             : q == 1 ? Around(0, 0, 0, 900, 50, 900)  // more cells than the table has
+                                      : Around(pos(rng), pos(rng) * 0.05f, pos(rng), half(rng), tall(rng), half(rng));
       const uint32_t mask = q % 3 == 0 ? ~0u : (1u << (q % 5)) | (1u << 1);
       grid.Query(box, mask, got);
       std::vector<uint32_t> want;
