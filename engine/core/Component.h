@@ -75,9 +75,11 @@ class Component {
 
   // Which per-frame hooks a class overrides; computed by AddComponent so idle components cost
   // nothing per frame.
-  enum Hook : uint8_t { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kTriggerStay = 8 };
+  enum Hook : uint8_t { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kTriggerStay = 8, kTriggerAny = 16 };
   // Whether the class overrides OnTriggerStay: physics sends the per-step call only to those.
   bool wantsTriggerStay() const { return hooks_ & kTriggerStay; }
+  // Whether it overrides any of the three trigger calls.
+  bool wantsTriggers() const { return hooks_ & kTriggerAny; }
 
  private:
   friend class Runtime;

@@ -81,6 +81,8 @@ class GameObject {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   // Whether a live component here overrides OnTriggerStay (physics skips the others' objects).
   bool hasTriggerStayHandlers() const { return triggerStayHandlers_ > 0; }
+  // Whether a live component here overrides any trigger call (physics tracks no pair nobody hears).
+  bool hasTriggerHandlers() const { return triggerHandlers_ > 0; }
 
  private:
   friend class Runtime;
@@ -104,6 +106,7 @@ class GameObject {
   int scene_ = 0;
   SlotId id_;
   uint32_t triggerStayHandlers_ = 0;
+  uint32_t triggerHandlers_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };
@@ -117,6 +120,10 @@ constexpr uint8_t HooksOf() {
   if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) h |= Component::kLateUpdate;
   if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>)
     h |= Component::kTriggerStay;
+  if (h & Component::kTriggerStay ||
+      !std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)> ||
+      !std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>)
+    h |= Component::kTriggerAny;
   return h;
 }
 }  // namespace detail

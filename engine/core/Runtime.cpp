@@ -185,6 +185,7 @@ Component* Runtime::Attach(GameObject* go, std::unique_ptr<Component> cp, uint8_
   c->id_ = {idx, comps_[idx].gen};
   IndexComponent(c, idx);
   if (hooks & Component::kTriggerStay) ++go->triggerStayHandlers_;
+  if (hooks & Component::kTriggerAny) ++go->triggerHandlers_;
   go->components_.push_back(std::move(cp));
   AddToLists(c);
   if (constructDepth_ > 0) {
@@ -399,6 +400,7 @@ void Runtime::ReleaseComponent(Component* c) {
   c->destroyed_ = true;
   UnindexComponent(c, c->id_.index);
   if ((c->hooks_ & Component::kTriggerStay) && c->gameObject_->triggerStayHandlers_ > 0) --c->gameObject_->triggerStayHandlers_;
+  if ((c->hooks_ & Component::kTriggerAny) && c->gameObject_->triggerHandlers_ > 0) --c->gameObject_->triggerHandlers_;
   scheduler_.StopAllOf(c);
   scheduler_.CancelAllInvokes(c);
   RemoveFromLists(c);

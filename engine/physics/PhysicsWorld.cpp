@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/SpatialGrid.h"
 
 namespace engine {
 namespace physics_detail {
@@ -46,7 +47,8 @@ class FlatPairMap {
       if (s.key == k) return &s.value;
     }
   }
-  bool contains(const PairKey& k) { return find(k) != nullptr; }
+  const V* find(const PairKey& k) const { return const_cast<FlatPairMap*>(this)->find(k); }
+  bool contains(const PairKey& k) const { return find(k) != nullptr; }
   void emplace(const PairKey& k, const V& v) {
     if ((size_ + 1) * 2 > slots_.size()) Grow();
     size_t i = Home(k);
@@ -74,6 +76,12 @@ class FlatPairMap {
     return true;
   }
   size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  template <class F>
+  void ForEach(F&& f) const {
+    for (const Slot& s : slots_)
+      if (s.used) f(s.key, s.value);
+  }
 
  private:
   struct Slot {
@@ -114,6 +122,7 @@ struct ColliderProxy {
   GameObject* owner = nullptr;  // object whose Rigidbody or CharacterController this moves with
   Transform* parentSeen = nullptr;
   Vec3 scaleSeen{1};
+  bool restless = false;  // stood still, then game code moved it: kept with what moves from now on
 };
 
 struct BodyProxy {
@@ -191,6 +200,7 @@ struct Event {
   Collider* ca;
   Collider* cb;
   Collision forA, forB;  // Hit only
+  uint32_t pair = ~0u;   // Enter and Stay: the trigger pair's place in the world's list
 };
 
 }  // namespace
@@ -222,7 +232,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<ColliderProxy>> proxies;
   std::vector<std::unique_ptr<BodyProxy>> bodies;
   uint32_t matrix[32];
-  std::unordered_set<PairKey, PairHash> ignored;
+  FlatPairMap<char> ignored;
 
   struct PairState {
     SlotId a, b;
@@ -230,9 +240,17 @@ struct PhysicsWorld::Impl {
     Collider* cb;
     uint64_t stamp;
   };
-  FlatPairMap<PairState> triggerPairs;
+  // Trigger pairs in the order they began, so callbacks run in a stable order; a pair that ends
+  // is marked dead and dropped from the key table at once, from the list now and then.
+  struct TriggerPair {
+    PairState s;
+    PairKey key;
+    bool live;
+  };
+  std::vector<TriggerPair> triggerList;
+  FlatPairMap<uint32_t> triggerPairs;  // key -> place in triggerList
+  size_t deadPairs = 0;
   std::unordered_map<PairKey, PairState, PairHash> contactPairs;
-  std::vector<PairKey> triggerOrder;  // insertion order, so callbacks run in a stable order
   uint64_t stamp = 0;
 
   Impl() {
@@ -286,7 +304,7 @@ struct PhysicsWorld::Impl {
   }
   bool Ignored(const ColliderProxy* a, const ColliderProxy* b) const {
     // Most colliders ignore nothing: their count settles it without a lookup.
-    return a->c->ignoredPairs_ && b->c->ignoredPairs_ && ignored.count(MakeKey(a->key, b->key));
+    return a->c->ignoredPairs_ && b->c->ignoredPairs_ && ignored.find(MakeKey(a->key, b->key));
   }
   bool IgnoredObjects(const btCollisionObject* a, const btCollisionObject* b) const {
     auto list = [](const btCollisionObject* o, ColliderProxy** buf, size_t& n) -> ColliderProxy** {
@@ -329,10 +347,15 @@ struct PhysicsWorld::Impl {
     }
     return nullptr;
   }
+  void SetOwner(ColliderProxy* p, GameObject* owner) {
+    if (p->owner == owner) return;
+    p->owner = owner;
+    staticDirty = true;  // it joins or leaves what stands still
+  }
   void RefreshOwnersUnder(GameObject& root) {
     for (auto& p : proxies) {
       Transform& t = p->c->transform();
-      if (&t == &root.transform() || t.IsChildOf(&root.transform())) p->owner = ComputeOwner(p.get());
+      if (&t == &root.transform() || t.IsChildOf(&root.transform())) SetOwner(p.get(), ComputeOwner(p.get()));
     }
   }
 
@@ -350,6 +373,10 @@ struct PhysicsWorld::Impl {
   }
 
   void AddOwn(ColliderProxy* p) {
+    // Triggers stay out of Bullet's broadphase: they never pair there (their mask is empty), yet
+    // every big moving volume in its tree costs pair-finding work each step. The step finds what
+    // they touch through its own grid (CollectTriggers).
+    if (p->trigger) return;
     int group = 1 << p->layer;
     int mask = p->trigger ? 0 : int(matrix[p->layer]);
     world.addCollisionObject(p->obj.get(), group, mask);
@@ -376,9 +403,11 @@ struct PhysicsWorld::Impl {
     p->obj->setCollisionFlags(flags);
     p->obj->setWorldTransform(Pose(p));
     AddOwn(p);
+    StaticChanged(p);
   }
 
   void DestroyOwn(ColliderProxy* p) {
+    StaticChanged(p);
     RemoveOwn(p);
     p->obj.reset();
     p->shape.reset();
@@ -507,6 +536,7 @@ struct PhysicsWorld::Impl {
     RemoveOwn(p);
     p->layer = p->c->gameObject().layer();
     AddOwn(p);
+    StaticChanged(p);
   }
 
   void SyncOwn(ColliderProxy* p) {
@@ -522,6 +552,11 @@ struct PhysicsWorld::Impl {
     }
     p->obj->setWorldTransform(Pose(p));
     if (p->obj->getBroadphaseHandle()) world.updateSingleAabb(p->obj.get());
+    // A turning statue's view would re-sort the still grid every step.
+    if (StandsStill(p)) {
+      p->restless = true;
+      staticDirty = true;
+    }
   }
 
   // --- callbacks ------------------------------------------------------------------------------
@@ -535,12 +570,14 @@ struct PhysicsWorld::Impl {
     SlotId goId = go.id();
     // Callbacks only append components, so the first n stay where they are.
     const size_t n = go.components().size();
+    bool called = false;  // only a callback can destroy or deactivate the object
     for (size_t i = 0; i < n; ++i) {
-      if (!rt.LookupObject(goId) || !go.activeInHierarchy()) return;
+      if (called && (!rt.LookupObject(goId) || !go.activeInHierarchy())) return;
       const auto& list = go.components();
       if (i >= list.size()) return;
       Component* c = list[i].get();
       if (c->destroyed() || (stayOnly && !c->wantsTriggerStay())) continue;
+      called = true;
       rt.Guard(c, what, [&] { f(*c); });
     }
   }
@@ -575,7 +612,7 @@ struct PhysicsWorld::Impl {
         continue;
       }
       // An earlier callback may have disabled one side; its exit was delivered then.
-      if (e.kind != Event::Exit && !triggerPairs.contains(MakeKey(Pack(e.a), Pack(e.b)))) continue;
+      if (e.kind != Event::Exit && !triggerList[e.pair].live) continue;
       DeliverTrigger(e.kind, e.ca, e.cb);
     }
   }
@@ -586,7 +623,9 @@ struct PhysicsWorld::Impl {
     ColliderProxy* self;
     std::vector<std::pair<const btCollisionObject*, int>> found;
     bool needsCollision(btBroadphaseProxy* bp) const override {
-      auto* o = static_cast<const btCollisionObject*>(bp->m_clientObject);
+      return Accepts(static_cast<const btCollisionObject*>(bp->m_clientObject));
+    }
+    bool Accepts(const btCollisionObject* o) const {
       if (o == self->obj.get() || !Mine(o)) return false;
       if (!(w->matrix[self->layer] & (1u << LayerOf(o)))) return false;
       GameObject* other = OwnerOf(o);
@@ -608,14 +647,17 @@ struct PhysicsWorld::Impl {
 
   void MarkTrigger(ColliderProxy* p, ColliderProxy* q, std::vector<Event>& events) {
     PairKey k = MakeKey(p->key, q->key);
-    PairState* st = triggerPairs.find(k);
-    if (!st) {
-      triggerPairs.emplace(k, PairState{p->id, q->id, p->c, q->c, stamp});
-      triggerOrder.push_back(k);
-      events.push_back({Event::Enter, p->id, q->id, p->c, q->c, {}, {}});
-    } else if (st->stamp != stamp) {
+    uint32_t* at = triggerPairs.find(k);
+    if (!at) {
+      const uint32_t i = uint32_t(triggerList.size());
+      triggerList.push_back({PairState{p->id, q->id, p->c, q->c, stamp}, k, true});
+      triggerPairs.emplace(k, i);
+      events.push_back({Event::Enter, p->id, q->id, p->c, q->c, {}, {}, i});
+    } else if (PairState* st = &triggerList[*at].s; st->stamp != stamp) {
       st->stamp = stamp;
-      events.push_back({Event::Stay, st->a, st->b, st->ca, st->cb, {}, {}});
+      // The per-step call goes only to overriders; a pair with none on either side has nothing to send.
+      if (p->c->gameObject().hasTriggerStayHandlers() || q->c->gameObject().hasTriggerStayHandlers())
+        events.push_back({Event::Stay, st->a, st->b, st->ca, st->cb, {}, {}, *at});
     }
   }
 
@@ -655,46 +697,160 @@ struct PhysicsWorld::Impl {
     return cand.known;
   }
 
-  void FindTouching(ColliderProxy* p, TriggerHits& hits) {
-    if (p->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-      auto accept = [&](const btBroadphaseProxy* bp) { return hits.needsCollision(const_cast<btBroadphaseProxy*>(bp)); };
-      auto hit = [&](const btCollisionObject* o, int i) { hits.found.emplace_back(o, i); };
-      if (ForSphereTouching(p->obj->getWorldTransform().getOrigin(),
-                            static_cast<const btSphereShape*>(p->shape.get())->getRadius(), accept, hit))
-        return;
-      hits.found.clear();
-    }
-    world.contactTest(p->obj.get(), hits);
+  // --- the trigger grids ---------------------------------------------------------------------
+  // Every collider the world holds (triggers, solids, bodies), by its exact bounds, in two grids:
+  // what stands still by itself (props, walls, pads; re-sorted only when one of them changes)
+  // and what moves with a body (rebuilt every step, after the poses settle). Cells of about a
+  // bot's view across keep the lists short.
+  static constexpr float kGridCell = 4.f;
+  static constexpr float kGridPad = 0.05f;  // bounds are only a first cut: the exact tests decide
+  SpatialGrid staticGrid, movingGrid;
+  std::vector<btCollisionObject*> staticObjects, movingObjects;
+  bool staticDirty = true;
+  std::vector<uint32_t> candidates;
+
+  static SpatialGrid::Box GridBox(const btVector3& mn, const btVector3& mx, float pad) {
+    return {{mn.x() - pad, mn.y() - pad, mn.z() - pad}, {mx.x() + pad, mx.y() + pad, mx.z() + pad}};
+  }
+  static SpatialGrid::Box BoundsOf(const btCollisionObject* o, float pad) {
+    btVector3 mn, mx;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+    return GridBox(mn, mx, pad);
+  }
+  static bool SphereTrigger(const ColliderProxy* p) {
+    return p->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+  }
+  // Moves only when game code moves it (a SyncOwn) and has not been moved yet.
+  static bool StandsStill(const ColliderProxy* p) { return !p->cc && !p->owner && !p->restless; }
+  void StaticChanged(const ColliderProxy* p) {
+    if (StandsStill(p)) staticDirty = true;
   }
 
+  void BuildGrids() {
+    auto add = [](SpatialGrid& g, std::vector<btCollisionObject*>& objs, btCollisionObject* o, int layer) {
+      g.Add(BoundsOf(o, kGridPad), 1u << layer);
+      objs.push_back(o);
+    };
+    if (staticDirty) {
+      staticGrid.Clear();
+      staticObjects.clear();
+      for (auto& p : proxies)
+        if (p->obj && (p->trigger || p->obj->getBroadphaseHandle()) && StandsStill(p.get()))
+          add(staticGrid, staticObjects, p->obj.get(), p->layer);
+      staticGrid.Build(kGridCell);
+      staticDirty = false;
+    }
+    movingGrid.Clear();
+    movingObjects.clear();
+    for (auto& p : proxies)
+      if (p->obj && (p->trigger || p->obj->getBroadphaseHandle()) && !StandsStill(p.get()))
+        add(movingGrid, movingObjects, p->obj.get(), p->layer);
+    for (auto& b : bodies)
+      if (b->inWorld) add(movingGrid, movingObjects, b->body.get(), b->layer);
+    movingGrid.Build(kGridCell);
+  }
+
+  // What trigger p touches, as (object, child): what stands still first, then what moves, each
+  // in the order the world holds them. Sphere triggers are tested exactly against the
+  // primitives, other shapes through Bullet's pair test.
+  void FindTouching(ColliderProxy* p, TriggerHits& hits) {
+    btCollisionObject* self = p->obj.get();
+    const bool sphere = SphereTrigger(p);
+    const btVector3 c = self->getWorldTransform().getOrigin();
+    const btScalar r = sphere ? static_cast<const btSphereShape*>(p->shape.get())->getRadius() : 0;
+    SpatialGrid::Box q = sphere ? GridBox(c - btVector3(r, r, r), c + btVector3(r, r, r), 0) : BoundsOf(self, 0);
+    // Two colliders that both stand still never pair.
+    if (p->owner) {
+      staticGrid.Query(q, matrix[p->layer], candidates);
+      TouchingOf(p, c, r, sphere, staticObjects, hits);
+    }
+    movingGrid.Query(q, matrix[p->layer], candidates);
+    TouchingOf(p, c, r, sphere, movingObjects, hits);
+  }
+
+  void TouchingOf(ColliderProxy* p, const btVector3& c, btScalar r, bool sphere,
+                  const std::vector<btCollisionObject*>& objects, TriggerHits& hits) {
+    btCollisionObject* self = p->obj.get();
+    for (uint32_t i : candidates) {
+      btCollisionObject* o = objects[i];
+      if (o == self || !hits.Accepts(o)) continue;
+      if (sphere) {
+        const btCollisionShape* shape = o->getCollisionShape();
+        bool known = true;
+        const size_t before = hits.found.size();
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+          auto* compound = static_cast<const btCompoundShape*>(shape);
+          for (int k = 0; k < compound->getNumChildShapes() && known; ++k) {
+            int t = SphereTouches(c, r, compound->getChildShape(k), o->getWorldTransform() * compound->getChildTransform(k));
+            known = t >= 0;
+            if (t > 0) hits.found.emplace_back(o, k);
+          }
+        } else {
+          int t = SphereTouches(c, r, shape, o->getWorldTransform());
+          known = t >= 0;
+          if (t > 0) hits.found.emplace_back(o, -1);
+        }
+        if (known) continue;
+        hits.found.resize(before);
+      }
+      world.contactPairTest(self, o, hits);
+    }
+  }
+
+  // Pairs where neither object has a component that overrides a trigger call are not tracked.
+  static bool Heard(const ColliderProxy* p) { return p->c->gameObject().hasTriggerHandlers(); }
+
   void CollectTriggers(std::vector<Event>& events) {
+    bool any = false;
+    for (auto& p : proxies) any |= p->trigger && p->obj;
+    if (!any && triggerList.empty()) return;
+    CompactTriggerPairs();
+    if (any) BuildGrids();
+    TriggerHits hits;
+    hits.w = this;
     for (size_t i = 0; i < proxies.size(); ++i) {
       ColliderProxy* p = proxies[i].get();
-      if (!p->trigger || !p->obj || !p->obj->getBroadphaseHandle()) continue;
-      TriggerHits hits;
-      hits.w = this;
+      if (!p->trigger || !p->obj) continue;
       hits.self = p;
+      hits.found.clear();
       FindTouching(p, hits);
+      const bool heard = Heard(p);
       for (auto& [o, idx] : hits.found) {
         ColliderProxy* q = Resolve(o, idx);
-        if (!q || q == p || Ignored(p, q)) continue;
-        if (p->owner && p->owner == q->owner) continue;
+        if (!q || q == p || (p->owner && p->owner == q->owner)) continue;
+        if (!heard && !Heard(q)) continue;
+        if (Ignored(p, q)) continue;
         MarkTrigger(p, q, events);
       }
     }
     // Pairs not seen this step have separated.
     size_t w = 0;
-    for (size_t r = 0; r < triggerOrder.size(); ++r) {
-      PairState* st = triggerPairs.find(triggerOrder[r]);
-      if (!st) continue;
-      if (st->stamp != stamp) {
-        events.push_back({Event::Exit, st->a, st->b, st->ca, st->cb, {}, {}});
-        triggerPairs.erase(triggerOrder[r]);
-        continue;
-      }
-      triggerOrder[w++] = triggerOrder[r];
+    for (TriggerPair& tp : triggerList) {
+      if (!tp.live || tp.s.stamp == stamp) continue;
+      events.push_back({Event::Exit, tp.s.a, tp.s.b, tp.s.ca, tp.s.cb, {}, {}});
+      EndTriggerPair(tp);
     }
-    triggerOrder.resize(w);
+  }
+
+  void EndTriggerPair(TriggerPair& tp) {
+    tp.live = false;
+    triggerPairs.erase(tp.key);
+    ++deadPairs;
+  }
+  // Runs before a step's pairs are marked, so the places its events hold stay valid.
+  void CompactTriggerPairs() {
+    if (deadPairs * 2 <= triggerList.size()) return;
+    size_t w = 0;
+    for (size_t r = 0; r < triggerList.size(); ++r) {
+      if (!triggerList[r].live) continue;
+      if (w != r) {
+        triggerList[w] = triggerList[r];
+        *triggerPairs.find(triggerList[w].key) = uint32_t(w);
+      }
+      ++w;
+    }
+    triggerList.resize(w);
+    deadPairs = 0;
   }
 
   Vec3 VelocityOf(ColliderProxy* p) {
@@ -829,6 +985,36 @@ struct PhysicsWorld::Impl {
     h.normal = gl(normal);
     h.distance = dist;
     return h;
+  }
+
+  // Triggers are not in Bullet's world: queries that ask for them test them here, one by one
+  // (no game query does; tools and tests may).
+  template <class Cb>
+  void RayTriggers(const btVector3& from, const btVector3& to, const QueryFilter& f, Cb& cb) {
+    if (!f.triggers) return;
+    btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+    for (auto& p : proxies)
+      if (p->trigger && p->obj && f.Accept(p->obj.get()))
+        btCollisionWorld::rayTestSingle(a, b, p->obj.get(), p->obj->getCollisionShape(), p->obj->getWorldTransform(), cb);
+  }
+  void SphereTriggers(const btVector3& c, btScalar r, const QueryFilter& f, std::vector<Collider*>& out) {
+    if (!f.triggers) return;
+    for (auto& p : proxies) {
+      if (!p->trigger || !p->obj || !f.Accept(p->obj.get())) continue;
+      int t = SphereTouches(c, r, p->obj->getCollisionShape(), p->obj->getWorldTransform());
+      if (t < 0) {
+        btSphereShape shape(r);
+        btCollisionObject probe;
+        probe.setCollisionShape(&shape);
+        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
+        OverlapHits cb;
+        cb.f = f;
+        cb.self = &probe;
+        world.contactPairTest(&probe, p->obj.get(), cb);
+        t = cb.found.empty() ? 0 : 1;
+      }
+      if (t > 0 && std::find(out.begin(), out.end(), p->c) == out.end()) out.push_back(p->c);
+    }
   }
 
   // --- character body -------------------------------------------------------------------------
@@ -1051,7 +1237,7 @@ void PhysicsWorld::Register(Collider* c) {
   if (raw->cc)
     im.RefreshOwnersUnder(c->gameObject());
   else
-    raw->owner = im.ComputeOwner(raw);
+    im.SetOwner(raw, im.ComputeOwner(raw));
 }
 
 void PhysicsWorld::Unregister(Collider* c) {
@@ -1061,12 +1247,11 @@ void PhysicsWorld::Unregister(Collider* c) {
   // Leaving: every trigger this collider was in reports an exit now, while both sides exist.
   std::vector<Impl::PairState> exits;
   // In the order the pairs began, like the exits of a step.
-  for (const PairKey& k : im.triggerOrder)
-    if (k.a == p->key || k.b == p->key)
-      if (Impl::PairState* st = im.triggerPairs.find(k)) {
-        exits.push_back(*st);
-        im.triggerPairs.erase(k);
-      }
+  for (Impl::TriggerPair& tp : im.triggerList)
+    if (tp.live && (tp.key.a == p->key || tp.key.b == p->key)) {
+      exits.push_back(tp.s);
+      im.EndTriggerPair(tp);
+    }
   for (auto it = im.contactPairs.begin(); it != im.contactPairs.end();)
     it = it->first.a == p->key || it->first.b == p->key ? im.contactPairs.erase(it) : std::next(it);
   bool wasCC = p->cc != nullptr;
@@ -1166,7 +1351,7 @@ void PhysicsWorld::FixedStep(float dt) {
     Transform& t = p->c->transform();
     if (t.parent() != p->parentSeen) {
       p->parentSeen = t.parent();
-      p->owner = im.ComputeOwner(p);
+      im.SetOwner(p, im.ComputeOwner(p));
     }
     if (p->cc && !SameDesc(p->cc->Describe(), p->desc)) {
       p->desc = p->cc->Describe();
@@ -1216,7 +1401,7 @@ void PhysicsWorld::FixedStep(float dt) {
   // 4. Contacts, then callbacks.
   ++im.stamp;
   std::vector<Event> events;
-  events.reserve(im.triggerOrder.size() + 64);  // about one per pair that touched last step
+  events.reserve(im.triggerPairs.size() + 64);  // about one per pair that touched last step
   im.CollectTriggers(events);
   im.CollectContacts(events);
   im.Deliver(events);
@@ -1231,6 +1416,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
   btVector3 a = bt(origin), b = bt(origin + dir * maxDistance);
   Impl::RayClosest cb(a, b, {layerMask, q == QueryTriggerInteraction::Collide});
   impl_->world.rayTest(a, b, cb);
+  impl_->RayTriggers(a, b, cb.f, cb);
   if (!cb.hasHit()) return false;
   hit = impl_->MakeHit(cb.m_collisionObject, cb.index, cb.m_hitPointWorld, cb.m_hitNormalWorld,
                        cb.m_closestHitFraction * maxDistance);
@@ -1245,6 +1431,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
   btVector3 a = bt(origin), b = bt(origin + dir * maxDistance);
   Impl::RayAll cb(a, b, {layerMask, q == QueryTriggerInteraction::Collide});
   impl_->world.rayTest(a, b, cb);
+  impl_->RayTriggers(a, b, cb.f, cb);
   for (int i = 0; i < cb.m_collisionObjects.size(); ++i) {
     RaycastHit h = impl_->MakeHit(cb.m_collisionObjects[i], cb.indices[i], cb.m_hitPointWorld[i], cb.m_hitNormalWorld[i],
                                   cb.m_hitFractions[i] * maxDistance);
@@ -1264,7 +1451,10 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
   auto hit = [&](const btCollisionObject* o, int i) {
     if (ColliderProxy* p = Impl::Resolve(o, i); p && std::find(out.begin(), out.end(), p->c) == out.end()) out.push_back(p->c);
   };
-  if (impl_->ForSphereTouching(bt(center), std::max(radius, 1e-4f), accept, hit)) return out;
+  if (impl_->ForSphereTouching(bt(center), std::max(radius, 1e-4f), accept, hit)) {
+    impl_->SphereTriggers(bt(center), std::max(radius, 1e-4f), f, out);
+    return out;
+  }
   out.clear();
   btSphereShape shape(std::max(radius, 1e-4f));
   btCollisionObject probe;
@@ -1275,6 +1465,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
   cb.self = &probe;
   impl_->world.contactTest(&probe, cb);
   for (auto* p : cb.found) out.push_back(p->c);
+  impl_->SphereTriggers(bt(center), std::max(radius, 1e-4f), f, out);
   return out;
 }
 
@@ -1286,7 +1477,8 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
   auto& im = *impl_;
   PairKey k = MakeKey(Pack(detail::IdOf(&a)), Pack(detail::IdOf(&b)));
   if (ignore) {
-    if (!im.ignored.insert(k).second) return;
+    if (im.ignored.find(k)) return;
+    im.ignored.emplace(k, 1);
     ++a.ignoredPairs_;
     ++b.ignoredPairs_;
     if (a.proxy_ && b.proxy_) {
@@ -1309,20 +1501,23 @@ void PhysicsWorld::ForgetIgnores(const Collider& c) {
   if (set.empty()) return;
   const uint64_t k = Pack(detail::IdOf(&c));
   Runtime& rt = c.gameObject().runtime();
-  std::erase_if(set, [&](const PairKey& p) {
-    if (p.a != k && p.b != k) return false;
+  std::vector<PairKey> mine;
+  set.ForEach([&](const PairKey& p, char) {
+    if (p.a == k || p.b == k) mine.push_back(p);
+  });
+  for (const PairKey& p : mine) {
     uint64_t other = p.a == k ? p.b : p.a;
     if (auto* o = dynamic_cast<Collider*>(rt.LookupComponent({uint32_t(other >> 32), uint32_t(other)})))
       if (o != &c && o->ignoredPairs_ > 0) --o->ignoredPairs_;
-    return true;
-  });
+    set.erase(p);
+  }
   const_cast<Collider&>(c).ignoredPairs_ = 0;
 }
 
 size_t PhysicsWorld::ignoredPairCount() const { return impl_->ignored.size(); }
 
 bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const {
-  return impl_->ignored.count(MakeKey(Pack(detail::IdOf(&a)), Pack(detail::IdOf(&b)))) > 0;
+  return impl_->ignored.find(MakeKey(Pack(detail::IdOf(&a)), Pack(detail::IdOf(&b)))) != nullptr;
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int la, int lb, bool ignore) {

@@ -7,6 +7,8 @@
 #include "bombs/CannonInterface.h"
 #include "bots/BotHandler.h"
 #include "bots/FieldOfView.h"
+#include "bots/NPCMovement.h"
+#include "bots/NpcController.h"
 #include "camera/SmoothCamera.h"
 #include "combatants/PlayerController.h"
 #include "combatants/ThirdPersonController.h"
@@ -25,6 +27,13 @@
 using namespace engine;
 
 namespace {
+
+float BotNormalSpeed(const BotHandler& bots) {
+  for (auto& b : bots.spawnedBots)
+    if (auto* npc = dynamic_cast<NpcController*>(b.get()); npc && npc->npcMovement)
+      return npc->npcMovement->defaultNavAgentSpeed;
+  return 0;
+}
 
 constexpr int kCharacter = 0, kUpgrade = 3;
 
@@ -112,7 +121,8 @@ TEST_F(TuningPanelMatchTest, EveryRowShownChangesWhatItNamesLive) {
       {"Throw range",
        {[&] { return defaultAim ? defaultAim->localPosition().z + aim->initialFireAngle : 0.f; }, 2.f}},
       {"Statue speed", {[&] { return float(statue->enemySpeed); }, 1.f}},
-      {"Bot speed", {[&] { return bots->GetBotSpeed(); }, 0.5f}},
+      // The bots' normal speed: the live one also follows a sprint or a stop in play.
+      {"Bot speed", {[&] { return BotNormalSpeed(*bots); }, 0.5f}},
       {"Player speed", {[&] { return tpc->MoveSpeed; }, 0.5f}},
   };
   int shown = 0;

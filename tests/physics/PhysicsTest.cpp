@@ -142,6 +142,39 @@ TEST_F(PhysicsTest, IgnoredPairNeverReportsWhileOthersDo) {
   EXPECT_EQ(world->ignoredPairCount(), 0u);
 }
 
+// Trigger overlaps come from the world's own grid: shapes far apart, a ground wider than its
+// cells and a turned box all meet as before, and a pair nobody listens to is never tracked.
+TEST_F(PhysicsTest, TriggersMeetAcrossTheArenaAndOnlyPairsSomeoneHearsAreTracked) {
+  Box("ground", {0, -0.5f, 0}, {400, 1, 400});
+  auto* farZone = Box("far zone", {900, 0, -900}, {2, 2, 2}, true);
+  auto* farLog = farZone->AddComponent<Contacts>();
+  auto* turned = Box("turned", {0, 0, 30}, {2, 2, 2}, true);
+  turned->transform().SetRotation(glm::angleAxis(glm::radians(45.f), Vec3(0, 1, 0)));
+  auto* turnedLog = turned->AddComponent<Contacts>();
+  auto* ball = MovingBall("ball", {900, 0, -900}, 0.3f);
+  ball->AddComponent<SphereCollider>(1.f, true);
+  Step();
+  EXPECT_EQ(farLog->log, (std::vector<std::string>{"enter ball", "enter ball"})) << "its body and its sensor";
+  // Nobody on the ball or the ground listens: the sensor resting on the ground is not a pair.
+  EXPECT_EQ(world->triggerPairCount(), 2u);
+
+  // The turned box reaches 1.414 along x: the sensor (r 1) touches from 2.41, the body (r 0.3) from 1.71.
+  ball->transform().SetPosition({1.75f, 0, 30});
+  Step();
+  EXPECT_EQ(farLog->exits, 2);
+  EXPECT_EQ(turnedLog->enters, 1);
+  ball->transform().SetPosition({1.69f, 0, 30});
+  Step();
+  EXPECT_EQ(turnedLog->enters, 2);
+  EXPECT_EQ(world->triggerPairCount(), 2u);
+
+  // A listener that arrives makes the pairs of its object count from the next step.
+  const size_t before = world->triggerPairCount();
+  ball->AddComponent<Contacts>();
+  Step();
+  EXPECT_EQ(world->triggerPairCount(), before + 1) << "the sensor on the ground";
+}
+
 TEST_F(PhysicsTest, RaycastHonoursLayerMaskDistanceAndBadInput) {
   Layers::SetName(20, "PhysTestNear");
   Layers::SetName(21, "PhysTestFar");

@@ -1,0 +1,141 @@
+#pragma once
+// A uniform hash grid over the ground plane (x, z) for finding which boxes a box may overlap.
+// Built from scratch whenever the boxes move (once per physics step): counting the entries per
+// bucket and then filling one flat array costs less than keeping a tree balanced, and a query
+// reads a few buckets instead of walking one. Cells hash into a table sized by the entries, so an
+// object parked far away costs nothing; boxes that would cover too many cells (the ground, a
+// long wall) sit on a short list every query checks.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace engine::physics_detail {
+
+class SpatialGrid {
+ public:
+  struct Box {
+    float min[3], max[3];
+  };
+
+  void Clear() {
+    boxes_.clear();
+    groups_.clear();
+  }
+  // Returns the entry's index; queries report indices. `group` is a bit set a query's mask picks
+  // entries by (a physics layer, say), so a query skips what it never wants before any test.
+  uint32_t Add(const Box& b, uint32_t group = ~0u) {
+    boxes_.push_back(b);
+    groups_.push_back(group);
+    return uint32_t(boxes_.size() - 1);
+  }
+  size_t size() const { return boxes_.size(); }
+
+  // Sorts the entries into buckets; call after the last Add and before any query.
+  void Build(float cellSize) {
+    cell_ = std::max(cellSize, 1e-3f);
+    inv_ = 1.f / cell_;
+    wide_.clear();
+    entries_.clear();
+    hit_.assign((boxes_.size() + 63) / 64, 0);
+    const size_t buckets = std::bit_ceil(std::max<size_t>(16, boxes_.size() * 4));
+    mask_ = uint32_t(buckets - 1);
+    start_.assign(buckets + 1, 0);
+    range_.resize(boxes_.size());
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+      Range& r = range_[i];
+      r = RangeOf(boxes_[i]);
+      if (!r.ok || (r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1) > kWideCells) {
+        r.ok = false;
+        wide_.push_back({boxes_[i], uint32_t(i), groups_[i]});
+        continue;
+      }
+      for (int64_t z = r.z0; z <= r.z1; ++z)
+        for (int64_t x = r.x0; x <= r.x1; ++x) ++start_[Bucket(x, z) + 1];
+    }
+    for (size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
+    entries_.resize(start_.back());
+    fill_.assign(start_.begin(), start_.end() - 1);
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+      const Range& r = range_[i];
+      if (!r.ok) continue;
+      for (int64_t z = r.z0; z <= r.z1; ++z)
+        for (int64_t x = r.x0; x <= r.x1; ++x) entries_[fill_[Bucket(x, z)]++] = {boxes_[i], uint32_t(i), groups_[i]};
+    }
+  }
+
+  // Indices of every entry in a group of `mask` whose box overlaps `q` (touching counts),
+  // ascending, into `out`: the order is the order of Add, whatever the cells.
+  void Query(const Box& q, uint32_t mask, std::vector<uint32_t>& out) {
+    out.clear();
+    size_t lo = hit_.size(), hi = 0;
+    auto visit = [&](const Entry& e) {
+      if (!(e.group & mask) || (hit_[e.index >> 6] >> (e.index & 63) & 1) || !Overlaps(e.box, q)) return;
+      const size_t w = e.index >> 6;
+      hit_[w] |= uint64_t(1) << (e.index & 63);
+      lo = std::min(lo, w);
+      hi = std::max(hi, w + 1);
+    };
+    for (const Entry& e : wide_) visit(e);
+    const Range r = RangeOf(q);
+    if (!r.ok || (r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1) > int64_t(mask_) + 1) {
+      for (const Entry& e : entries_) visit(e);  // as big as the table: read it all once
+    } else {
+      for (int64_t z = r.z0; z <= r.z1; ++z)
+        for (int64_t x = r.x0; x <= r.x1; ++x) {
+          const uint32_t b = Bucket(x, z);
+          for (uint32_t k = start_[b]; k < start_[b + 1]; ++k) visit(entries_[k]);
+        }
+    }
+    // The marks, read in index order and cleared on the way, give the sorted answer.
+    for (size_t w = lo; w < hi; ++w) {
+      for (uint64_t bits = hit_[w]; bits; bits &= bits - 1) out.push_back(uint32_t(w * 64 + std::countr_zero(bits)));
+      hit_[w] = 0;
+    }
+  }
+
+  static bool Overlaps(const Box& a, const Box& b) {
+    return a.min[0] <= b.max[0] && b.min[0] <= a.max[0] && a.min[1] <= b.max[1] && b.min[1] <= a.max[1] &&
+           a.min[2] <= b.max[2] && b.min[2] <= a.max[2];
+  }
+
+ private:
+  static constexpr int64_t kWideCells = 64;
+  static constexpr float kFar = 1e12f;  // beyond this a coordinate is no cell
+
+  struct Entry {
+    Box box;
+    uint32_t index, group;
+  };
+  struct Range {
+    int64_t x0, x1, z0, z1;
+    bool ok;
+  };
+  Range RangeOf(const Box& b) const {
+    auto cell = [&](float v, int64_t& c) {
+      float f = std::floor(v * inv_);
+      if (!(std::abs(f) < kFar)) return false;  // NaN or out of reach
+      c = int64_t(f);
+      return true;
+    };
+    Range r{};
+    r.ok = cell(b.min[0], r.x0) && cell(b.max[0], r.x1) && cell(b.min[2], r.z0) && cell(b.max[2], r.z1) &&
+           r.x0 <= r.x1 && r.z0 <= r.z1;
+    return r;
+  }
+  uint32_t Bucket(int64_t x, int64_t z) const {
+    uint64_t h = uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(z) * 0xC2B2AE3D27D4EB4Full;
+    return uint32_t(h ^ (h >> 32)) & mask_;
+  }
+
+  std::vector<Box> boxes_;
+  std::vector<uint32_t> groups_, start_, fill_;
+  std::vector<Entry> wide_, entries_;
+  std::vector<Range> range_;
+  std::vector<uint64_t> hit_;
+  float cell_ = 4, inv_ = 0.25f;
+  uint32_t mask_ = 0;
+};
+
+}  // namespace engine::physics_detail
