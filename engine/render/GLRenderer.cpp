@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #if defined(__GLIBC__)
@@ -519,6 +520,46 @@ struct GLRenderer::Impl {
   RenderStats stats;
   bool imguiReady = false;
   GLuint fontTex = 0;
+  // The window's cameras draw here when the render scale is below 1, then it is stretched to
+  // the window: llvmpipe's cost is mostly per pixel.
+  float renderScale = 1;
+  GLuint windowFbo = 0;  // what a pass without a target binds: 0 or sceneFbo
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneW = 0, sceneH = 0;
+
+  void ReleaseScene() {
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneW = sceneH = 0;
+  }
+
+  // False when the target cannot be made; the frame then draws at full size.
+  bool EnsureScene(int w, int h) {
+    if (sceneFbo && sceneW == w && sceneH == h) return true;
+    ReleaseScene();
+    glGenFramebuffers(1, &sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glGenRenderbuffers(1, &sceneColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+      Log::Errorf("the {}x{} scene target is incomplete; drawing at the window's size", w, h);
+      ReleaseScene();
+      return false;
+    }
+    sceneW = w;
+    sceneH = h;
+    return true;
+  }
 
   uint64_t frame = 0;
 
@@ -632,7 +673,7 @@ struct GLRenderer::Impl {
       glBindFramebuffer(GL_FRAMEBUFFER, t.glFramebuffer);
       t.renderedFrames++;
     } else {
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glBindFramebuffer(GL_FRAMEBUFFER, windowFbo);
     }
     glViewport(GLint(pass.viewport.x), GLint(pass.viewport.y), GLsizei(pass.viewport.z), GLsizei(pass.viewport.w));
     glEnable(GL_SCISSOR_TEST);
@@ -1018,6 +1059,8 @@ void GLRenderer::Shutdown() {
   glDeleteFramebuffers(1, &I.shadowFbo);
   glDeleteTextures(1, &I.shadowTex);
   glDeleteTextures(1, &I.whiteTex);
+  I.ReleaseScene();
+  I.windowFbo = 0;
   I.quadCapacity = 0;
   I.ready = false;
 }
@@ -1032,12 +1075,38 @@ void GLRenderer::Render(Runtime& rt, Vec2 drawable) {
   I.stats = {};
   I.frame++;
   I.EvictUnusedMeshes();
+  const int winW = std::max(1, int(drawable.x)), winH = std::max(1, int(drawable.y));
+  const int sw = std::max(1, int(std::lround(winW * I.renderScale))),
+            sh = std::max(1, int(std::lround(winH * I.renderScale)));
+  bool toWindow = false;
+  for (auto& pass : I.lists.passes) toWindow = toWindow || !pass.target;
+  I.windowFbo = 0;
+  if (toWindow && (sw < winW || sh < winH) && I.EnsureScene(sw, sh)) {
+    I.windowFbo = I.sceneFbo;
+    const float kx = float(sw) / float(winW), ky = float(sh) / float(winH);
+    for (auto& pass : I.lists.passes)
+      if (!pass.target) pass.viewport *= Vec4(kx, ky, kx, ky);
+    // What no camera covers must not show an earlier frame once stretched.
+    glBindFramebuffer(GL_FRAMEBUFFER, I.sceneFbo);
+    glViewport(0, 0, sw, sh);
+    glClearColor(0.08f, 0.08f, 0.1f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else if (sw >= winW && sh >= winH && I.sceneFbo) {
+    I.ReleaseScene();
+  }
   for (auto& pass : I.lists.passes) I.CameraPass(pass, drawable);
   if (I.lists.passes.empty()) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, GLsizei(drawable.x), GLsizei(drawable.y));
     glClearColor(0.08f, 0.08f, 0.1f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  if (I.windowFbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, winW, winH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    I.stats.drawCalls++;
+    I.windowFbo = 0;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, GLsizei(drawable.x), GLsizei(drawable.y));
@@ -1078,6 +1147,11 @@ bool GLRenderer::ReadPixels(int w, int h, ImageData& out) const {
   for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
   return true;
 }
+
+void GLRenderer::SetRenderScale(float scale) {
+  impl_->renderScale = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.f) : 1.f;
+}
+float GLRenderer::renderScale() const { return impl_->renderScale; }
 
 uint64_t TextureProviderSerial() { return gProviderSerial; }
 
