@@ -25,8 +25,9 @@
 namespace engine {
 namespace {
 
-// 1024 texels over the shadowed square: llvmpipe fills a 2048 map at twice the frame's cost.
-constexpr int kShadowSize = 1024;
+// The shadow map's side at start-up; each frame then sizes it to the largest region a camera
+// shadows (FramePrep picks the texels).
+constexpr int kShadowSize = 256;
 
 const char* kMeshVS = R"(#version 330 core
 layout(location=0) in vec3 aPos;
@@ -463,7 +464,7 @@ struct GLRenderer::Impl {
     Mat4 viewProj{1}, lightVP{1};
     Vec3 lightDir{0}, lightColor{0}, ambient{0}, camPos{0};
     int shadowOn = 0, soft = 0;
-    float strength = 0, bias = 0;
+    float strength = 0, bias = 0, texel = 1.f / kShadowSize;
   } shared;
 
   const MeshProgram& UseMesh(int variant) {
@@ -478,6 +479,7 @@ struct GLRenderer::Impl {
         p.passSerial = 0;
         p.prog = 0;
       } else {
+        Log::Debugf("mesh shader variant {} compiled ({} in all)", variant, meshProgs.size() + 1);
         p.mu = meshUniforms(p.prog);
         glUseProgram(p.prog);
         glUniform1i(p.mu.shadow, 1);
@@ -504,6 +506,7 @@ struct GLRenderer::Impl {
       glUniform1i(u.soft, shared.soft);
       glUniform1f(u.shadowStrength, shared.strength);
       glUniform1f(u.bias, shared.bias);
+      glUniform1f(u.texel, shared.texel);
       glUniform1i(u.fog, RenderSettings::fog ? 1 : 0);
       glUniform3f(u.fogColor, RenderSettings::fogColor.r, RenderSettings::fogColor.g, RenderSettings::fogColor.b);
       glUniform2f(u.fogRange, RenderSettings::fogStart, RenderSettings::fogEnd);
@@ -514,6 +517,17 @@ struct GLRenderer::Impl {
   GLuint emptyVao = 0, quadVao = 0, quadVbo = 0, quadIbo = 0;
   size_t quadCapacity = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowTexSize = kShadowSize;
+
+  // Redefining the image keeps the framebuffer's attachment and drops the old storage.
+  void SizeShadowMap(int side) {
+    if (side == shadowTexSize) return;
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, side, side, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    Log::Debugf("shadow map {0}x{0}", side);
+    shadowTexSize = side;
+  }
   GLuint whiteTex = 0;
   std::unordered_map<MeshShape, GpuMesh, ShapeHash> meshes;
   render::FrameLists lists;
@@ -683,7 +697,9 @@ struct GLRenderer::Impl {
 
   void ShadowPass(const render::CameraPass& pass) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, kShadowSize, kShadowSize);
+    // The pass's region in the map's corner; the rest is cleared to far, so it reads as lit.
+    const int side = std::min(pass.shadow.texels, shadowTexSize);
+    glViewport(0, 0, side, side);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -821,7 +837,13 @@ struct GLRenderer::Impl {
     ++passSerial;
     boundMesh = nullptr;
     shared.viewProj = pass.viewProj;
-    shared.lightVP = pass.shadow.viewProj;
+    {
+      // Map coordinates of the pass's corner region of the map.
+      const float k = float(std::min(pass.shadow.texels, shadowTexSize)) / float(shadowTexSize);
+      shared.lightVP = glm::translate(Mat4(1), Vec3(k - 1.f, k - 1.f, 0.f)) * glm::scale(Mat4(1), Vec3(k, k, 1.f)) *
+                       pass.shadow.viewProj;
+      shared.texel = 1.f / float(shadowTexSize);
+    }
     shared.lightDir = ld;
     shared.lightColor = lc;
     shared.ambient = {a.r * ai, a.g * ai, a.b * ai};
@@ -1058,6 +1080,7 @@ void GLRenderer::Shutdown() {
   glDeleteBuffers(1, &I.quadIbo);
   glDeleteFramebuffers(1, &I.shadowFbo);
   glDeleteTextures(1, &I.shadowTex);
+  I.shadowTexSize = kShadowSize;
   glDeleteTextures(1, &I.whiteTex);
   I.ReleaseScene();
   I.windowFbo = 0;
@@ -1093,6 +1116,12 @@ void GLRenderer::Render(Runtime& rt, Vec2 drawable) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else if (sw >= winW && sh >= winH && I.sceneFbo) {
     I.ReleaseScene();
+  }
+  {
+    int shadowSide = 0;
+    for (auto& pass : I.lists.passes)
+      if (pass.shadow.enabled) shadowSide = std::max(shadowSide, pass.shadow.texels);
+    if (shadowSide > 0) I.SizeShadowMap(shadowSide);
   }
   for (auto& pass : I.lists.passes) I.CameraPass(pass, drawable);
   if (I.lists.passes.empty()) {
