@@ -155,6 +155,8 @@ void AddStandardOptions(Options& o) {
   o.Add({"no-vsync", "", "present frames without waiting for the display", nullptr});
   o.Add({"memory-report", "", "on exit, print the peak resident memory and the heap in use after the last frame",
          nullptr});
+  o.Add({"render-scale", "S", "draw the 3D view at S (0.25 to 1) of the window's size for this run; the interface stays sharp",
+         NumberBetween(0.25, 1)});
   o.Add({"log-level", "LEVEL", "what the log prints: debug, info (default), warning or error", logLevel});
 }
 

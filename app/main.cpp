@@ -27,6 +27,7 @@
 #include "frontend/FrameRateCap.h"
 #include "frontend/PopupName.h"
 #include "frontend/PopupsManager.h"
+#include "frontend/RenderScaleSetting.h"
 #include "frontend/TextSizeSetting.h"
 #include "match/CameraSettingsPanel.h"
 #include "match/TuningPanel.h"
@@ -185,6 +186,7 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   TextSizeSetting::ApplyStored();
   if (opt.Has("text-size"))
     TextSizeSetting::Apply(opt.Get("text-size") == "large" ? TextSizeChoice::Large : TextSizeChoice::Normal);
+  if (opt.Has("render-scale")) RenderScaleSetting::Override(float(opt.GetNumber("render-scale", 1)));
 
   std::string scene = opt.Get("scene");
   auto names = rt.scenes().Names();
@@ -200,6 +202,8 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   engine::InputMap map = engine::InputMap::LoadDefault();
   if (!headless)
     if (std::string why = OpenWindowOrSayWhyNot(rt, opt, map, window); !why.empty() && cannotShow(why)) return 1;
+  // Measured only in a game running in real time: fixed-step runs and pictures stay repeatable.
+  if (window) rt.AddSystem<RenderScaleSystem>(/*probe=*/!opt.Has("frames") && !app::WantsCaptureScreens(opt));
   engine::Application::isHeadless = headless;
   // The systems every runtime of the game gets, after its window (if any): input without a
   // window, services, the autoplayer, the platform systems.

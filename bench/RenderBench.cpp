@@ -1,7 +1,7 @@
 // Rendering cost for an arena-sized scene: ~100 lit objects over a ground plane, a shadowing sun
 // and 500 live particles. BM_RenderPrepare is our own CPU work per frame (no GL); BM_RenderFrame
 // is a whole frame through the GL renderer at 1280x720 (glFinish included), so its rate is the
-// frames per second on this machine's GL (llvmpipe without a GPU).
+// frames per second on this machine's GL (llvmpipe without a GPU); LP_NUM_THREADS sets its threads.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -85,7 +85,10 @@ void BM_RenderFrame(benchmark::State& state) {
   Runtime rt;
   auto* ws = rt.AddSystem<WindowSystem>(std::move(w), std::move(r), InputMap{});
   BuildArena(rt);
-  // Variants show where the time goes: 1 = no shadows, 2 = no particles.
+  // Variants show where the time goes: 1 = no shadows, 2 = no particles; 3 and 4 draw the world
+  // at 0.7 and 0.5 of the window's size (the interface stays at full size).
+  const float scale = state.range(0) == 3 ? 0.7f : state.range(0) == 4 ? 0.5f : 1.f;
+  ws->renderer().SetRenderScale(scale);
   if (state.range(0) == 1)
     for (auto* l : Light::All()) l->shadows = LightShadows::None;
   if (state.range(0) == 2)
@@ -102,9 +105,10 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["prepare_ms"] = prepare / double(state.iterations());
   state.counters["submit_ms"] = submit / double(state.iterations());
   state.counters["drawCalls"] = st.drawCalls;
+  state.counters["render_scale"] = scale;
   state.counters["particles"] = st.particles;
   state.SetLabel(ws->window().glVersion());
 }
-BENCHMARK(BM_RenderFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RenderFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace

@@ -21,6 +21,9 @@ void DisplaySettingsHandler::Show() {
   light(frameRates, rate);
   light(textSizes, size);
   if (auto* t = frameRateNote.get()) t->text = FrameRateCap::Note(FrameRateChoice(rate));
+  const RenderScaleChoice scale = RenderScaleSetting::Current();
+  light(renderScales, int(scale));
+  if (auto* t = renderScaleNote.get()) t->text = RenderScaleSetting::Note(scale);
 }
 
 void DisplaySettingsHandler::ChooseFrameRate(FrameRateChoice choice) {
@@ -34,5 +37,11 @@ void DisplaySettingsHandler::ChooseTextSize(TextSizeChoice choice) {
   Click();
   TextSizeSetting::Choose(choice);
   AnalyticsHandler::LogDesignEvent(choice == TextSizeChoice::Large ? "Settings:TextSize:Large" : "Settings:TextSize:Normal");
+  Show();
+}
+
+void DisplaySettingsHandler::ChooseRenderScale(RenderScaleChoice choice) {
+  Click();
+  RenderScaleSetting::Choose(choice);
   Show();
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "frontend/FrameRateCap.h"
+#include "frontend/RenderScaleSetting.h"
 #include "frontend/TextSizeSetting.h"
 
 namespace engine::ui {
@@ -22,12 +23,15 @@ class DisplaySettingsHandler : public engine::Component {
   };
   std::vector<Segment> frameRates, textSizes;
   engine::Ref<engine::ui::Text> frameRateNote;
+  std::vector<Segment> renderScales;  // the 3D view's share of the screen's pixels
+  engine::Ref<engine::ui::Text> renderScaleNote;
   engine::Color chosenColor{0.27f, 0.78f, 0.38f, 1.f};
   engine::Color otherColor{0.24f, 0.29f, 0.42f, 1.f};
 
   void OnEnable() override;
   void ChooseFrameRate(FrameRateChoice choice);
   void ChooseTextSize(TextSizeChoice choice);
+  void ChooseRenderScale(RenderScaleChoice choice);
 
  private:
   void Show();

@@ -198,20 +198,80 @@ void collectQuads(Runtime& rt, CameraPass& pass, FrameLists& out, std::vector<Pe
 // Metres of depth the shadow map covers along the light.
 constexpr float kShadowDepthRange = 120.f;
 
-Mat4 lightMatrix(const Light& sun, const CameraPass& pass, float texels) {
+// The map covers what the view sees of the layer things stand in (the ground up to the tops of
+// props and characters), no further than the sun's shadow distance from the camera, at the
+// density the whole distance used to get from a 1024 map: a view of a third of it needs a third
+// of the texels per side. Seen along the light, every caster of a visible shadow lies over the
+// receiver it darkens, so the receivers' outline is enough.
+constexpr float kLayerBottom = -1.f, kLayerTop = 4.f;
+constexpr float kTexelsPerMetre = 1024.f / 60.f;
+constexpr float kSideStep = 4.f;  // sizes change in steps, so the texels do not crawl as the view moves
+constexpr int kMinTexels = 256, kMaxTexels = 1024, kTexelStep = 128;
+
+Mat4 lightMatrix(const Light& sun, const CameraPass& pass, int& texelsOut) {
   Vec3 d = math::Normalized(sun.direction());
   if (glm::dot(d, d) < 0.5f) d = {0, -1, 0};
-  float size = std::max(1.f, sun.shadowDistance);
-  Vec3 focus = pass.position + pass.forward * (size * 0.4f);
+  float reach = std::max(1.f, sun.shadowDistance);
   Vec3 up = std::abs(d.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   Mat4 view = glm::lookAtLH(Vec3(0), d, up);
-  // Snap the focus to whole shadow texels so the edges do not crawl as the camera moves.
-  Vec3 ls = Vec3(view * Vec4(focus, 1));
-  float texel = size / texels;
-  ls.x = std::floor(ls.x / texel) * texel;
-  ls.y = std::floor(ls.y / texel) * texel;
-  float h = size * 0.5f;
-  Mat4 proj = glm::orthoLH_NO(ls.x - h, ls.x + h, ls.y - h, ls.y + h, ls.z - kShadowDepthRange / 2, ls.z + kShadowDepthRange / 2);
+
+  // The view's corners, the far ones no further than the reach; then its twelve edges clipped to
+  // the layer: the ends are the corners of what the view sees of it.
+  Mat4 inv = glm::inverse(pass.viewProj);
+  Vec3 corner[8];
+  for (int i = 0; i < 8; ++i) {
+    Vec4 c = inv * Vec4(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f, 1.f);
+    corner[i] = Vec3(c) / (std::abs(c.w) > 1e-6f ? c.w : 1e-6f);
+  }
+  for (int i = 0; i < 4; ++i) {
+    Vec3 ray = corner[i + 4] - corner[i];
+    float len = glm::length(ray);
+    if (len > reach) corner[i + 4] = corner[i] + ray * (reach / len);
+  }
+  Vec3 lo(1e30f), hi(-1e30f);
+  bool any = false;
+  auto add = [&](Vec3 p) {
+    Vec3 q(view * Vec4(p, 1));
+    lo = glm::min(lo, q);
+    hi = glm::max(hi, q);
+    any = true;
+  };
+  static constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                        {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  for (auto& e : kEdges) {
+    Vec3 a = corner[e[0]], b = corner[e[1]];
+    float t0 = 0, t1 = 1, dy = b.y - a.y;
+    if (std::abs(dy) < 1e-6f) {
+      if (a.y < kLayerBottom || a.y > kLayerTop) continue;
+    } else {
+      float ta = (kLayerBottom - a.y) / dy, tb = (kLayerTop - a.y) / dy;
+      t0 = std::max(t0, std::min(ta, tb));
+      t1 = std::min(t1, std::max(ta, tb));
+      if (t0 > t1) continue;
+    }
+    add(a + (b - a) * t0);
+    add(a + (b - a) * t1);
+  }
+  float side = reach;
+  Vec3 mid;
+  if (any) {
+    side = std::min(std::max(hi.x - lo.x, hi.y - lo.y), 2.f * reach);
+    mid = (lo + hi) * 0.5f;
+  } else {  // nothing of the layer in view: a square ahead of the camera, as far as the reach
+    mid = Vec3(view * Vec4(pass.position + pass.forward * (reach * 0.4f), 1));
+  }
+  side = std::max(kSideStep, std::ceil(side / kSideStep) * kSideStep);
+  int texels = int(std::ceil(side * kTexelsPerMetre / float(kTexelStep))) * kTexelStep;
+  texels = std::clamp(texels, kMinTexels, kMaxTexels);
+  texelsOut = texels;
+  // Snap the centre to whole texels so the edges do not crawl as the camera moves.
+  float texel = side / float(texels);
+  mid.x = std::floor(mid.x / texel) * texel;
+  mid.y = std::floor(mid.y / texel) * texel;
+  float depth = mid.z;
+  float h = side * 0.5f;
+  Mat4 proj = glm::orthoLH_NO(mid.x - h, mid.x + h, mid.y - h, mid.y + h, depth - kShadowDepthRange / 2,
+                              depth + kShadowDepthRange / 2);
   return proj * view;
 }
 }  // namespace
@@ -287,7 +347,7 @@ void PrepareFrame(Runtime& rt, Vec2 screen, FrameLists& out) {
     bool shadows = sun && sun->shadows != LightShadows::None && sun->shadowStrength > 0;
     if (shadows) {
       pass.shadow.enabled = true;
-      pass.shadow.viewProj = lightMatrix(*sun, pass, 1024.f);
+      pass.shadow.viewProj = lightMatrix(*sun, pass, pass.shadow.texels);
       pass.shadow.lightDir = out.light.direction;
       pass.shadow.strength = std::clamp(sun->shadowStrength, 0.f, 1.f);
       pass.shadow.soft = sun->shadows == LightShadows::Soft;

@@ -52,7 +52,8 @@ struct QuadBatch {
 
 struct ShadowSetup {
   bool enabled = false;
-  Mat4 viewProj{1};
+  Mat4 viewProj{1};   // world to the map's clip space
+  int texels = 1024;  // the map's side: the region's size at a fixed density
   Vec3 lightDir{0, -1, 0};
   float strength = 0.75f;
   bool soft = true;

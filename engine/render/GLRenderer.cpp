@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #if defined(__GLIBC__)
@@ -24,8 +25,9 @@
 namespace engine {
 namespace {
 
-// 1024 texels over the shadowed square: llvmpipe fills a 2048 map at twice the frame's cost.
-constexpr int kShadowSize = 1024;
+// The shadow map's side at start-up; each frame then sizes it to the largest region a camera
+// shadows (FramePrep picks the texels).
+constexpr int kShadowSize = 256;
 
 const char* kMeshVS = R"(#version 330 core
 layout(location=0) in vec3 aPos;
@@ -462,7 +464,7 @@ struct GLRenderer::Impl {
     Mat4 viewProj{1}, lightVP{1};
     Vec3 lightDir{0}, lightColor{0}, ambient{0}, camPos{0};
     int shadowOn = 0, soft = 0;
-    float strength = 0, bias = 0;
+    float strength = 0, bias = 0, texel = 1.f / kShadowSize;
   } shared;
 
   const MeshProgram& UseMesh(int variant) {
@@ -477,6 +479,7 @@ struct GLRenderer::Impl {
         p.passSerial = 0;
         p.prog = 0;
       } else {
+        Log::Debugf("mesh shader variant {} compiled ({} in all)", variant, meshProgs.size() + 1);
         p.mu = meshUniforms(p.prog);
         glUseProgram(p.prog);
         glUniform1i(p.mu.shadow, 1);
@@ -503,6 +506,7 @@ struct GLRenderer::Impl {
       glUniform1i(u.soft, shared.soft);
       glUniform1f(u.shadowStrength, shared.strength);
       glUniform1f(u.bias, shared.bias);
+      glUniform1f(u.texel, shared.texel);
       glUniform1i(u.fog, RenderSettings::fog ? 1 : 0);
       glUniform3f(u.fogColor, RenderSettings::fogColor.r, RenderSettings::fogColor.g, RenderSettings::fogColor.b);
       glUniform2f(u.fogRange, RenderSettings::fogStart, RenderSettings::fogEnd);
@@ -513,12 +517,63 @@ struct GLRenderer::Impl {
   GLuint emptyVao = 0, quadVao = 0, quadVbo = 0, quadIbo = 0;
   size_t quadCapacity = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowTexSize = kShadowSize;
+
+  // Redefining the image keeps the framebuffer's attachment and drops the old storage.
+  void SizeShadowMap(int side) {
+    if (side == shadowTexSize) return;
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, side, side, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    Log::Debugf("shadow map {0}x{0}", side);
+    shadowTexSize = side;
+  }
   GLuint whiteTex = 0;
   std::unordered_map<MeshShape, GpuMesh, ShapeHash> meshes;
   render::FrameLists lists;
   RenderStats stats;
   bool imguiReady = false;
   GLuint fontTex = 0;
+  // The window's cameras draw here when the render scale is below 1, then it is stretched to
+  // the window: llvmpipe's cost is mostly per pixel.
+  float renderScale = 1;
+  GLuint windowFbo = 0;  // what a pass without a target binds: 0 or sceneFbo
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneW = 0, sceneH = 0;
+
+  void ReleaseScene() {
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneW = sceneH = 0;
+  }
+
+  // False when the target cannot be made; the frame then draws at full size.
+  bool EnsureScene(int w, int h) {
+    if (sceneFbo && sceneW == w && sceneH == h) return true;
+    ReleaseScene();
+    glGenFramebuffers(1, &sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glGenRenderbuffers(1, &sceneColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+      Log::Errorf("the {}x{} scene target is incomplete; drawing at the window's size", w, h);
+      ReleaseScene();
+      return false;
+    }
+    sceneW = w;
+    sceneH = h;
+    return true;
+  }
 
   uint64_t frame = 0;
 
@@ -632,7 +687,7 @@ struct GLRenderer::Impl {
       glBindFramebuffer(GL_FRAMEBUFFER, t.glFramebuffer);
       t.renderedFrames++;
     } else {
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glBindFramebuffer(GL_FRAMEBUFFER, windowFbo);
     }
     glViewport(GLint(pass.viewport.x), GLint(pass.viewport.y), GLsizei(pass.viewport.z), GLsizei(pass.viewport.w));
     glEnable(GL_SCISSOR_TEST);
@@ -642,7 +697,9 @@ struct GLRenderer::Impl {
 
   void ShadowPass(const render::CameraPass& pass) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, kShadowSize, kShadowSize);
+    // The pass's region in the map's corner; the rest is cleared to far, so it reads as lit.
+    const int side = std::min(pass.shadow.texels, shadowTexSize);
+    glViewport(0, 0, side, side);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -780,7 +837,13 @@ struct GLRenderer::Impl {
     ++passSerial;
     boundMesh = nullptr;
     shared.viewProj = pass.viewProj;
-    shared.lightVP = pass.shadow.viewProj;
+    {
+      // Map coordinates of the pass's corner region of the map.
+      const float k = float(std::min(pass.shadow.texels, shadowTexSize)) / float(shadowTexSize);
+      shared.lightVP = glm::translate(Mat4(1), Vec3(k - 1.f, k - 1.f, 0.f)) * glm::scale(Mat4(1), Vec3(k, k, 1.f)) *
+                       pass.shadow.viewProj;
+      shared.texel = 1.f / float(shadowTexSize);
+    }
     shared.lightDir = ld;
     shared.lightColor = lc;
     shared.ambient = {a.r * ai, a.g * ai, a.b * ai};
@@ -1017,7 +1080,10 @@ void GLRenderer::Shutdown() {
   glDeleteBuffers(1, &I.quadIbo);
   glDeleteFramebuffers(1, &I.shadowFbo);
   glDeleteTextures(1, &I.shadowTex);
+  I.shadowTexSize = kShadowSize;
   glDeleteTextures(1, &I.whiteTex);
+  I.ReleaseScene();
+  I.windowFbo = 0;
   I.quadCapacity = 0;
   I.ready = false;
 }
@@ -1032,12 +1098,44 @@ void GLRenderer::Render(Runtime& rt, Vec2 drawable) {
   I.stats = {};
   I.frame++;
   I.EvictUnusedMeshes();
+  const int winW = std::max(1, int(drawable.x)), winH = std::max(1, int(drawable.y));
+  const int sw = std::max(1, int(std::lround(winW * I.renderScale))),
+            sh = std::max(1, int(std::lround(winH * I.renderScale)));
+  bool toWindow = false;
+  for (auto& pass : I.lists.passes) toWindow = toWindow || !pass.target;
+  I.windowFbo = 0;
+  if (toWindow && (sw < winW || sh < winH) && I.EnsureScene(sw, sh)) {
+    I.windowFbo = I.sceneFbo;
+    const float kx = float(sw) / float(winW), ky = float(sh) / float(winH);
+    for (auto& pass : I.lists.passes)
+      if (!pass.target) pass.viewport *= Vec4(kx, ky, kx, ky);
+    // What no camera covers must not show an earlier frame once stretched.
+    glBindFramebuffer(GL_FRAMEBUFFER, I.sceneFbo);
+    glViewport(0, 0, sw, sh);
+    glClearColor(0.08f, 0.08f, 0.1f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else if (sw >= winW && sh >= winH && I.sceneFbo) {
+    I.ReleaseScene();
+  }
+  {
+    int shadowSide = 0;
+    for (auto& pass : I.lists.passes)
+      if (pass.shadow.enabled) shadowSide = std::max(shadowSide, pass.shadow.texels);
+    if (shadowSide > 0) I.SizeShadowMap(shadowSide);
+  }
   for (auto& pass : I.lists.passes) I.CameraPass(pass, drawable);
   if (I.lists.passes.empty()) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, GLsizei(drawable.x), GLsizei(drawable.y));
     glClearColor(0.08f, 0.08f, 0.1f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  if (I.windowFbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, winW, winH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    I.stats.drawCalls++;
+    I.windowFbo = 0;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, GLsizei(drawable.x), GLsizei(drawable.y));
@@ -1078,6 +1176,11 @@ bool GLRenderer::ReadPixels(int w, int h, ImageData& out) const {
   for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
   return true;
 }
+
+void GLRenderer::SetRenderScale(float scale) {
+  impl_->renderScale = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.f) : 1.f;
+}
+float GLRenderer::renderScale() const { return impl_->renderScale; }
 
 uint64_t TextureProviderSerial() { return gProviderSerial; }
 

@@ -40,6 +40,12 @@ class GLRenderer {
   bool initialized() const;
 
   void Render(Runtime& rt, Vec2 drawableSize);
+  // The share of the window's pixels, per axis, the cameras that draw to the window render at
+  // (kMinRenderScale..1); the picture is stretched back to the window, and the interface is
+  // always drawn at full size over it.
+  void SetRenderScale(float scale);
+  float renderScale() const;
+  static constexpr float kMinRenderScale = 0.25f;
   // What the window shows now (the back buffer after Render): RGBA8, rows top-down.
   bool ReadPixels(int width, int height, ImageData& out) const;
   const RenderStats& stats() const;

@@ -36,7 +36,12 @@ WindowSystem::~WindowSystem() {
   window_.reset();
 }
 
+namespace {
+double NowMs() { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
+}  // namespace
+
 void WindowSystem::BeginFrame() {
+  frameStart_ = NowMs();
   imgui_.Begin();
   Input& in = Input::Get();
   in.BeginFrame();
@@ -78,6 +83,7 @@ void WindowSystem::Render() {
     screenshot_.clear();
   }
   window_->Swap();
+  if (frameStart_ >= 0) lastBusyMs_ = NowMs() - frameStart_;
 }
 
 bool OpenWindow(const WindowOptions& o, std::unique_ptr<Window>& window, std::unique_ptr<GLRenderer>& renderer,

@@ -50,6 +50,10 @@ class WindowSystem : public System {
   const std::string& screenshotError() const { return screenshotError_; }
   int screenshotsWritten() const { return screenshotsWritten_; }
 
+  // Milliseconds the last frame kept this thread busy, from its input to its present (the frame
+  // pacer's sleep left out); 0 before the first.
+  double lastFrameBusyMs() const { return lastBusyMs_; }
+
   Window& window() { return *window_; }
   GLRenderer& renderer() { return *renderer_; }
   InputMap& inputMap() { return map_; }
@@ -63,6 +67,7 @@ class WindowSystem : public System {
   std::filesystem::path screenshot_;
   std::string screenshotError_;
   int screenshotsWritten_ = 0;
+  double frameStart_ = -1, lastBusyMs_ = 0;
 };
 
 // Opens the window and starts the renderer on it; false with the reason when either fails (the

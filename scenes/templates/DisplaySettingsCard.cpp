@@ -74,6 +74,20 @@ void AddDisplaySettingsCard(Runtime& rt, Transform* frame, float x) {
         });
   }
 
+  Heading(rt, c, "RenderScaleHeading", "3D DETAIL", -190);
+  float rx = -180;
+  for (RenderScaleChoice choice : RenderScaleSetting::kChoices) {
+    handler->renderScales.emplace_back();
+    const std::string caption = RenderScaleSetting::Caption(choice);
+    Segment(rt, c, "RenderScale" + caption, caption, {rx, -248}, {84, 56}, handler->renderScales.back(), int(choice))
+        ->onClick.AddListener([self, choice] {
+          if (auto* h = self.get()) h->ChooseRenderScale(choice);
+        });
+    rx += 90;
+  }
+  handler->renderScaleNote =
+      ui_build::Label(rt, "RenderScaleNote", c, "", 22, {0.5f, 0.5f}, {0, -294}, {460, 32}, kMuted, 0);
+
   Transform& t = card->transform();
   t.SetLocalScale(Vec3(0.8f, 0.8f, 1.f));
   tween::DOScale(t, 1.f, 0.22f).SetEase(tween::Ease::OutBack).SetUpdate(true);
