@@ -33,3 +33,18 @@ class HideWhileShown : public engine::Component {
   void OnEnable() override;
   void OnDisable() override;
 };
+
+// While this popup is open the screen under it is not drawn and takes no taps: a popup over the
+// whole screen then shows none of that screen's pills and buttons through its backdrop.
+class HideScreenBehind : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> screen;
+  void OnEnable() override { Hide(); }
+  void Start() override { Hide(); }  // in case the screen was named after the popup came alive
+  void OnDisable() override;
+
+ private:
+  void Hide();
+  bool hidden_ = false, blocked_ = true, interactable_ = true;
+  float alpha_ = 1;
+};
