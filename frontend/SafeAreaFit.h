@@ -13,11 +13,10 @@ class GameObject;
 // the panel, not this box.
 class SafeAreaFit : public engine::Component {
  public:
-  // The screens' top bars, in their canvas units.
-  static constexpr float kMenuTopBar = 190;   // name pill and level row (720-high canvas)
-  static constexpr float kMatchTopBar = 230;  // level badge, players panel and timer (1080-high canvas)
+  // The match HUD's top bar (level badge, players panel, timer), in its canvas's units.
+  static constexpr float kMatchTopBar = 230;
 
-  float topBar = kMenuTopBar;
+  float topBar = 0;  // canvas units kept clear at the top
   float margin = 16;
 
   void Start() override { Fit(); }
