@@ -30,3 +30,29 @@ void HideWhileShown::OnEnable() {
 void HideWhileShown::OnDisable() {
   if (auto* t = target.get(); t && !t->destroyed()) t->SetActive(true);
 }
+
+void HideScreenBehind::Hide() {
+  GameObject* s = screen.get();
+  if (hidden_ || !s) return;
+  auto* group = s->GetComponent<ui::CanvasGroup>();
+  if (!group) group = s->AddComponent<ui::CanvasGroup>();
+  alpha_ = group->alpha;
+  blocked_ = group->blocksRaycasts;
+  interactable_ = group->interactable;
+  group->alpha = 0;
+  group->blocksRaycasts = false;
+  group->interactable = false;
+  hidden_ = true;
+}
+
+void HideScreenBehind::OnDisable() {
+  GameObject* s = screen.get();
+  if (!hidden_) return;
+  hidden_ = false;
+  if (!s || s->destroyed()) return;
+  if (auto* group = s->GetComponent<ui::CanvasGroup>()) {
+    group->alpha = alpha_;
+    group->blocksRaycasts = blocked_;
+    group->interactable = interactable_;
+  }
+}

@@ -13,11 +13,10 @@ class GameObject;
 // the panel, not this box.
 class SafeAreaFit : public engine::Component {
  public:
-  // The screens' top bars, in their canvas units.
-  static constexpr float kMenuTopBar = 190;   // name pill and level row (720-high canvas)
-  static constexpr float kMatchTopBar = 230;  // level badge, players panel and timer (1080-high canvas)
+  // The match HUD's top bar (level badge, players panel, timer), in its canvas's units.
+  static constexpr float kMatchTopBar = 230;
 
-  float topBar = kMenuTopBar;
+  float topBar = 0;  // canvas units kept clear at the top
   float margin = 16;
 
   void Start() override { Fit(); }
@@ -32,4 +31,19 @@ class HideWhileShown : public engine::Component {
   engine::Ref<engine::GameObject> target;
   void OnEnable() override;
   void OnDisable() override;
+};
+
+// While this popup is open the screen under it is not drawn and takes no taps: a popup over the
+// whole screen then shows none of that screen's pills and buttons through its backdrop.
+class HideScreenBehind : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> screen;
+  void OnEnable() override { Hide(); }
+  void Start() override { Hide(); }  // in case the screen was named after the popup came alive
+  void OnDisable() override;
+
+ private:
+  void Hide();
+  bool hidden_ = false, blocked_ = true, interactable_ = true;
+  float alpha_ = 1;
 };

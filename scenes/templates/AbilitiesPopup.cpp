@@ -17,6 +17,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiTweens.h"
+#include "frontend/MainMenuHandler.h"
 #include "frontend/PopupsManager.h"
 #include "frontend/SafeAreaFit.h"
 #include "frontend/Toast.h"
@@ -173,15 +174,19 @@ GameObject* AbilitiesPopup(Runtime& rt) {
   auto* h = root->AddComponent<AbilitiesUiHandler>();
   Ref<AbilitiesUiHandler> self(h);
 
-  // The menu stays underneath: dim it and take its taps.
+  // The menu stays underneath but steps aside, so none of its pills and buttons show through
+  // around the cards; the backdrop takes the taps.
+  if (auto* menu = rt.FindObjectOfType<MainMenuHandler>())
+    root->AddComponent<HideScreenBehind>()->screen = &menu->gameObject();
   GameObject* dim = CreateUiObject(rt, "Backdrop", r);
   GetRect(dim)->Stretch();
   dim->AddComponent<Image>()->color = {0.03f, 0.05f, 0.12f, 0.72f};
 
-  // Everything but the balances in one column under the menu's top bar, shrunk to what is left of
-  // the screen: the back button and the title never sit over the menu's name and level.
+  // Everything but the balances in one column under the popup's own balance row (the menu's
+  // top bar is hidden meanwhile), shrunk to what is left of the screen.
+  constexpr float kBalanceRow = 24 + 70 + 16;
   GameObject* content = Box(rt, "Content", r, {0.5f, 0.5f}, {0, 0}, {1000, 620});
-  content->AddComponent<SafeAreaFit>()->topBar = SafeAreaFit::kMenuTopBar;
+  content->AddComponent<SafeAreaFit>()->topBar = kBalanceRow;
   Transform* k = &content->transform();
 
   Text* title = Label(rt, "Title", k, "CHOOSE AN ABILITY", 54, {0, 1}, {104, -2}, {640, 70}, Color::White(), 4);
@@ -205,7 +210,7 @@ GameObject* AbilitiesPopup(Runtime& rt) {
   GetRect(balances)->Stretch();
   RectTransform* coinIcon = nullptr;
   RectTransform* gemIcon = nullptr;
-  // Over the menu's own balances, which the backdrop dims.
+  // Where the menu's own balances stand, so the counters do not jump as the popup opens.
   h->coins = BalancePill(rt, h, &balances->transform(), "Coins", "coin", {-24, -24}, CurrencyType::Coins, &coinIcon);
   h->gems = BalancePill(rt, h, &balances->transform(), "Gems", "gem", {-270, -24}, CurrencyType::Gems, &gemIcon);
 

@@ -1,5 +1,5 @@
 // Popups laid out at a desktop's and a phone's size: nothing of a popup sits over the top bar of
-// the screen behind or over another part of itself.
+// the screen behind (or that screen steps aside) or over another part of itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,10 +65,6 @@ class PopupLayoutTest : public testutil::ServicesTest, public ::testing::WithPar
 
 TEST_P(PopupLayoutTest, PopupsStayClearOfTheTopBarAndOfThemselves) {
   const Vec2 screen = GetParam();
-  const Box2 name = Bounds(menu->transform().Find("PlayerName"));
-  const Box2 level = Bounds(menu->transform().Find("Level"));
-  ASSERT_GT(name.max.x, name.min.x);
-
   PreferenceHandler::MenuFirstTime = 1;  // a player past the first match: back and skip show too
   GameObject* abilities = PopupsManager::Instance->ShowPopup(PopupName::Abilities);
   ASSERT_NE(abilities, nullptr);
@@ -77,10 +73,18 @@ TEST_P(PopupLayoutTest, PopupsStayClearOfTheTopBarAndOfThemselves) {
     Transform* t = abilities->transform().Find(part);
     ASSERT_TRUE(t && t->gameObject().activeInHierarchy()) << part;
     Box2 b = Bounds(t);
-    EXPECT_FALSE(Overlap(b, name) || Overlap(b, level)) << part << " lies over the menu's name or level";
     EXPECT_TRUE(Inside(b, screen)) << part << " leaves the screen";
+    for (const char* pill : {"Currency/Coins", "Currency/Gems"})
+      EXPECT_FALSE(Overlap(b, Bounds(abilities->transform().Find(pill)))) << part << " lies over " << pill;
   }
+  auto* menuLook = menu->GetComponent<ui::CanvasGroup>();
+  ASSERT_NE(menuLook, nullptr);
+  EXPECT_EQ(menuLook->alpha, 0.f) << "the menu shows through around the cards";
+  EXPECT_FALSE(menuLook->blocksRaycasts);
   rt.Destroy(abilities);
+  rt.RunFrames(1, kDt);
+  EXPECT_EQ(menuLook->alpha, 1.f) << "the menu comes back when the popup goes";
+  EXPECT_TRUE(menuLook->blocksRaycasts);
 
   GameObject* info = Open(scenes::popup_paths::IceInfoGraphic);
   ASSERT_NE(info, nullptr);
