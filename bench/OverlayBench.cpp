@@ -29,6 +29,10 @@ long long g_allocs = 0;
 }  // namespace
 
 // Counting only while a benchmark asks (main thread only; everything else passes straight on).
+// The replacements pair malloc with free, which the compiler cannot tell from a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   if (g_counting) ++g_allocs;
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -36,6 +40,7 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 using namespace engine;
