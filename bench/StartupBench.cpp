@@ -53,10 +53,12 @@ struct Launch {
   double exitSeconds = 0;
   double peakRssMB = -1;  // the game's report; -1: it printed none
   double heapMB = -1;
+  double fps = -1;  // the game's own figure for the frames it ran
   int status = -1;
 };
 
-Launch Run(bool windowed, const fs::path& dataDir) {
+// `extra` is appended to the arguments; a later option wins over an earlier one.
+Launch Run(bool windowed, const fs::path& dataDir, const std::vector<std::string>& extra = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
@@ -69,6 +71,7 @@ Launch Run(bool windowed, const fs::path& dataDir) {
   std::vector<std::string> args = {GameBinary().string(), "--scene", "Blastara", "--frames", "1",
                                    "--skip-onboarding", "--data-dir", dataDir.string(), "--memory-report"};
   if (!windowed) args.push_back("--headless");
+  args.insert(args.end(), extra.begin(), extra.end());
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -99,7 +102,8 @@ Launch Run(bool windowed, const fs::path& dataDir) {
   while (std::fgets(line, sizeof line, f)) {
     if (r.firstFrameSeconds < 0 && std::string(line).rfind("ran 1 frames", 0) == 0)
       r.firstFrameSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    double peak = 0, heap = 0;
+    double peak = 0, heap = 0, fps = 0;
+    if (std::sscanf(line, "ran %*d frames (%*f s of game time, %lf frames per second)", &fps) == 1) r.fps = fps;
     if (std::sscanf(line, "memory: peak resident %lf MB, heap %lf MB", &peak, &heap) == 2) {
       r.peakRssMB = peak;
       r.heapMB = heap;
@@ -149,5 +153,43 @@ void BM_Startup(benchmark::State& st) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_Startup)->ArgName("windowed")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The windowed game through ten seconds of a level-12 match under the computer player, with the
+// 3D view at the given percentage of the window: the peak memory and heap a player's session
+// reaches, and the frame rate (LP_NUM_THREADS and the xvfb screen size set the rest). The first
+// run fills the GL driver's shader cache, as a player's first session does; the measured ones
+// find it filled.
+void BM_WindowedMatch(benchmark::State& st) {
+  if (!fs::exists(GameBinary())) {
+    st.SkipWithError(("no game binary at " + GameBinary().string()).c_str());
+    return;
+  }
+  if (!std::getenv("DISPLAY")) {
+    st.SkipWithError("no DISPLAY: run under xvfb-run");
+    return;
+  }
+  fs::path dir = fs::temp_directory_path() / ("blastara_match_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::vector<std::string> extra = {"--frames", "600", "--level", "12", "--autoplay", "--no-vsync",
+                                          "--render-scale", std::to_string(double(st.range(0)) / 100.0)};
+  Run(true, dir, extra);
+  double peak = 0, heap = 0, fps = 0;
+  for (auto _ : st) {
+    Launch l = Run(true, dir, extra);
+    if (l.status != 0 || l.peakRssMB < 0 || l.fps < 0) {
+      st.SkipWithError("the game did not run the match or printed no memory report");
+      break;
+    }
+    st.SetIterationTime(600.0 / l.fps);
+    peak = std::max(peak, l.peakRssMB);
+    heap = std::max(heap, l.heapMB);
+    fps += l.fps;
+  }
+  st.counters["peakRSS_MB"] = peak;
+  st.counters["heap_MB"] = heap;
+  st.counters["fps"] = st.iterations() ? fps / double(st.iterations()) : 0;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_WindowedMatch)->ArgName("scale_pct")->Arg(100)->Arg(50)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

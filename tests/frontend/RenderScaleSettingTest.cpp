@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/storage/Prefs.h"
+#include "engine/ui/Ui.h"
+#include "frontend/DisplaySettingsHandler.h"
+#include "frontend/PopupsManager.h"
 #include "frontend/RenderScaleSetting.h"
+#include "scenes/FrontEndScenes.h"
+#include "scenes/PlatformSystems.h"
+#include "scenes/templates/Popups.h"
 
 using namespace engine;
 
@@ -97,6 +105,45 @@ TEST_F(RenderScalePrefs, ABadStoredValueIsNamedReadsAsAutomaticAndIsKept) {
     EXPECT_EQ(prefs.store().GetInt(pref->key, -1), 33) << "kept: " << pref->key;
     prefs.store().SetInt(pref->key, 0);
   }
+}
+
+GameObject* Find(GameObject& root, const std::string& name) {
+  if (root.name() == name) return &root;
+  for (size_t i = 0; i < root.transform().childCount(); ++i)
+    if (GameObject* hit = Find(root.transform().GetChild(i)->gameObject(), name)) return hit;
+  return nullptr;
+}
+
+// The settings popup's row: a press stores the choice and lights it, and the note says what it means.
+TEST_F(RenderScalePrefs, TheSettingsRowChoosesAndShowsTheScale) {
+  RenderScaleSetting::Measured.Set(60);
+  Runtime rt;
+  scenes::EnsurePlatformSystems(rt);
+  scenes::RegisterFrontEndScenes(rt);
+  scenes::RegisterPopupTemplates();
+  rt.scenes().LoadSceneNow("MainMenu");
+  rt.RunFrames(2, 1.f / 60.f);
+  GameObject* popup = PopupsManager::Instance ? PopupsManager::Instance->ShowPopup(PopupName::Settings) : nullptr;
+  ASSERT_NE(popup, nullptr);
+  rt.RunFrames(30, 1.f / 60.f);
+  auto* handler = popup->GetComponentInChildren<DisplaySettingsHandler>();
+  ASSERT_NE(handler, nullptr);
+  auto lit = [&](const std::string& name) {
+    GameObject* go = Find(*popup, name);
+    auto* img = go ? go->GetComponent<ui::Image>() : nullptr;
+    return img && img->color == handler->chosenColor;
+  };
+  auto note = [&] { return Find(*popup, "RenderScaleNote")->GetComponent<ui::Text>()->text; };
+  EXPECT_TRUE(lit("RenderScaleAUTO"));
+  EXPECT_NE(note().find("60%"), std::string::npos) << note();
+  GameObject* seg = Find(*popup, "RenderScale70%");
+  ASSERT_NE(seg, nullptr);
+  seg->GetComponent<ui::Button>()->onClick.Invoke();
+  EXPECT_EQ(prefs.store().GetInt("RenderScale", -1), 70);
+  EXPECT_FLOAT_EQ(RenderScaleSetting::Effective(), 0.7f);
+  EXPECT_TRUE(lit("RenderScale70%"));
+  EXPECT_FALSE(lit("RenderScaleAUTO"));
+  EXPECT_NE(note().find("70%"), std::string::npos) << note();
 }
 
 }  // namespace
