@@ -530,7 +530,11 @@ struct GLRenderer::Impl {
   void SizeShadowMap(int side) {
     if (side == shadowTexSize) return;
     glBindTexture(GL_TEXTURE_2D, shadowTex);
+#if defined(BLASTARA_GLES)
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, side, side, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+#else
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, side, side, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+#endif
     glBindTexture(GL_TEXTURE_2D, 0);
     Log::Debugf("shadow map {0}x{0}", side);
     shadowTexSize = side;
