@@ -702,7 +702,7 @@ struct PhysicsWorld::Impl {
   // what stands still by itself (props, walls, pads; re-sorted only when one of them changes)
   // and what moves with a body (rebuilt every step, after the poses settle). Cells of about a
   // bot's view across keep the lists short.
-  static constexpr float kGridCell = 4.f;
+  static constexpr float kGridCell = 8.f;
   static constexpr float kGridPad = 0.05f;  // bounds are only a first cut: the exact tests decide
   SpatialGrid staticGrid, movingGrid;
   std::vector<btCollisionObject*> staticObjects, movingObjects;

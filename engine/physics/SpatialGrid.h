@@ -39,10 +39,8 @@ class SpatialGrid {
     wide_.clear();
     entries_.clear();
     hit_.assign((boxes_.size() + 63) / 64, 0);
-    const size_t buckets = std::bit_ceil(std::max<size_t>(16, boxes_.size() * 4));
-    mask_ = uint32_t(buckets - 1);
-    start_.assign(buckets + 1, 0);
     range_.resize(boxes_.size());
+    size_t cells = 0;
     for (size_t i = 0; i < boxes_.size(); ++i) {
       Range& r = range_[i];
       r = RangeOf(boxes_[i]);
@@ -51,6 +49,15 @@ class SpatialGrid {
         wide_.push_back({boxes_[i], uint32_t(i), groups_[i]});
         continue;
       }
+      cells += size_t((r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1));
+    }
+    // About two buckets per occupied cell, so a bucket rarely holds another cell's entries.
+    const size_t buckets = std::bit_ceil(std::max<size_t>(16, cells * 2));
+    mask_ = uint32_t(buckets - 1);
+    start_.assign(buckets + 1, 0);
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+      const Range& r = range_[i];
+      if (!r.ok) continue;
       for (int64_t z = r.z0; z <= r.z1; ++z)
         for (int64_t x = r.x0; x <= r.x1; ++x) ++start_[Bucket(x, z) + 1];
     }
