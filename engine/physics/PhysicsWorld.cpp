@@ -123,6 +123,7 @@ struct ColliderProxy {
   Transform* parentSeen = nullptr;
   Vec3 scaleSeen{1};
   bool restless = false;  // stood still, then game code moved it: kept with what moves from now on
+  uint32_t order = 0;     // place in the world's list, as of the last trigger collection
 };
 
 struct BodyProxy {
@@ -773,7 +774,14 @@ struct PhysicsWorld::Impl {
     btCollisionObject* self = p->obj.get();
     for (uint32_t i : candidates) {
       btCollisionObject* o = objects[i];
-      if (o == self || !hits.Accepts(o)) continue;
+      if (o == self) continue;
+      if (sphere && o->getUserIndex() == kColliderObj) {
+        // Two sphere triggers meet the same way from either side, and the one the world holds
+        // first has already looked this step.
+        auto* q = static_cast<const ColliderProxy*>(o->getUserPointer());
+        if (q->trigger && q->order < p->order && SphereTrigger(q)) continue;
+      }
+      if (!hits.Accepts(o)) continue;
       if (sphere) {
         const btCollisionShape* shape = o->getCollisionShape();
         bool known = true;
@@ -802,7 +810,10 @@ struct PhysicsWorld::Impl {
 
   void CollectTriggers(std::vector<Event>& events) {
     bool any = false;
-    for (auto& p : proxies) any |= p->trigger && p->obj;
+    for (size_t i = 0; i < proxies.size(); ++i) {
+      proxies[i]->order = uint32_t(i);
+      any |= proxies[i]->trigger && proxies[i]->obj;
+    }
     if (!any && triggerList.empty()) return;
     CompactTriggerPairs();
     if (any) BuildGrids();
