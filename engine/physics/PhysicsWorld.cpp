@@ -551,13 +551,15 @@ struct PhysicsWorld::Impl {
         AddOwn(p);
       }
     }
-    p->obj->setWorldTransform(Pose(p));
-    if (p->obj->getBroadphaseHandle()) world.updateSingleAabb(p->obj.get());
-    // A turning statue's view would re-sort the still grid every step.
-    if (StandsStill(p)) {
+    const btTransform pose = Pose(p);
+    // A turning statue's view would re-sort the still grid every step. (A first sync after
+    // creation, or a write of the same pose, is no move.)
+    if (StandsStill(p) && !(pose == p->obj->getWorldTransform())) {
       p->restless = true;
       staticDirty = true;
     }
+    p->obj->setWorldTransform(pose);
+    if (p->obj->getBroadphaseHandle()) world.updateSingleAabb(p->obj.get());
   }
 
   // --- callbacks ------------------------------------------------------------------------------
@@ -1244,6 +1246,8 @@ void PhysicsWorld::Register(Collider* c) {
   c->world_ = this;
   ColliderProxy* raw = p.get();
   im.proxies.push_back(std::move(p));
+  // Known before it is placed, so a collider that moves with a body never counts as still.
+  if (!raw->cc) raw->owner = im.ComputeOwner(raw);
   im.Place(raw);
   if (raw->cc)
     im.RefreshOwnersUnder(c->gameObject());
