@@ -90,8 +90,9 @@ void BM_BotsMatchFrame(benchmark::State& st) {
   const double cpuUs = cpu / double(st.iterations()) * 1e6;
   st.counters["frame_cpu_us"] = cpuUs;
   st.counters["per_bot_cpu_us"] = alive > 0 ? cpuUs / alive : 0;
-  // Every bot's view volumes overlap most of the others in a crowded arena: the pairs, and the
-  // work per pair, grow with the square of the field.
+  // Each bot's detection and range volumes meet the bodies and pickup spheres of the bots near
+  // it, so in one arena the pairs grow with the square of the field; what each pair costs per
+  // step is what has to stay small.
   if (auto* w = rt.GetSystem<PhysicsWorld>()) st.counters["triggerPairs"] = double(w->triggerPairCount());
   st.counters["statues"] = double(rt.FindObjectsOfType<EnemyHandler>().size());
   Prefs::Exchange(nullptr);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <sys/resource.h>
 
 #include "architecture/db/DBInt.h"
@@ -40,7 +41,13 @@ void BM_FullMatch(benchmark::State& st) {
   auto currentLevel = rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/currentLevel");
   rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/onBoardingLevel")->SetValue(4);
   std::vector<double> frameMs;
-  double game = 0, wall = 0;
+  double game = 0, wall = 0, cpu = 0;
+  // This thread's processor time: on a shared machine the wall clock also counts the waits.
+  auto cpuNow = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+  };
   uint64_t seed = 1;
   for (auto _ : st) {
     currentLevel->SetValue(level);
@@ -49,6 +56,7 @@ void BM_FullMatch(benchmark::State& st) {
     rt.scenes().LoadSceneNow("Blastara");
     double start = rt.time().time;
     auto w0 = Clock::now();
+    const double c0 = cpuNow();
     bool filled = bots == 0;
     while (!(GameManager::Instance && GameManager::Instance->HasGameEnded()) && rt.time().time - start < 600) {
       auto f0 = Clock::now();
@@ -62,6 +70,7 @@ void BM_FullMatch(benchmark::State& st) {
       frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - f0).count());
     }
     wall += std::chrono::duration<double>(Clock::now() - w0).count();
+    cpu += cpuNow() - c0;
     game += rt.time().time - start;
   }
   std::sort(frameMs.begin(), frameMs.end());
@@ -69,6 +78,7 @@ void BM_FullMatch(benchmark::State& st) {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   st.counters["gameSecondsPerWallSecond"] = wall > 0 ? game / wall : 0;
+  st.counters["gameSecondsPerCpuSecond"] = cpu > 0 ? game / cpu : 0;
   st.counters["frame_p50_ms"] = pct(0.5);
   st.counters["frame_p99_ms"] = pct(0.99);
   st.counters["peakRSS_MB"] = double(ru.ru_maxrss) / 1024.0;

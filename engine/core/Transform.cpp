@@ -28,11 +28,20 @@ Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMat
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
-  return parent_->TransformPoint(localPosition_);
+  if (!Fresh(positionAt_)) {
+    worldPosition_ = parent_->TransformPoint(localPosition_);
+    positionAt_ = changeClock_;
+  }
+  return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (!parent_) return localRotation_;
+  if (!Fresh(rotationAt_)) {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    rotationAt_ = changeClock_;
+  }
+  return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {

@@ -16,7 +16,7 @@ struct Placement {
 };
 
 // Position, rotation and scale relative to a parent. World values are computed through the
-// parent chain on demand.
+// parent chain on demand and kept until this transform or an ancestor changes.
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -89,12 +89,23 @@ class Transform {
  private:
   friend class Runtime;
   void MarkChanged() { changedAt_ = ++changeClock_; }
+  // Whether nothing on the chain changed since the clock read `at` (0: never computed). Reading
+  // one stamp per level costs less than the rotations that recompute the pose.
+  bool Fresh(uint64_t at) const {
+    if (at == 0) return false;
+    for (const Transform* t = this; t; t = t->parent_)
+      if (t->changedAt_ > at) return false;
+    return true;
+  }
   void Detach();
 
   // One clock for every transform (the main thread's), so stamps from any two compare.
   static inline uint64_t changeClock_ = 0;
   uint64_t changedAt_ = ++changeClock_;
   uint64_t clearedAt_ = 0;
+  mutable uint64_t positionAt_ = 0, rotationAt_ = 0;
+  mutable Vec3 worldPosition_{0};
+  mutable Quat worldRotation_{1, 0, 0, 0};
 
   GameObject& owner_;
   Vec3 localPosition_{0};

@@ -204,7 +204,9 @@ struct NavigationSystem::Impl {
       op.gridSize = 33;
       op.adaptiveDivs = 7;
       op.adaptiveRings = 2;
-      op.adaptiveDepth = 5;
+      // 3 refinements of 15 samples: 45 per agent with company (75 before). Only agents with
+      // neighbours sample at all, and among them the coarser pick does not show.
+      op.adaptiveDepth = 3;
       crowd->setObstacleAvoidanceParams(i, &op);
     }
     crowd->getEditableFilter(0)->setIncludeFlags(0xffff);
@@ -288,6 +290,11 @@ struct NavigationSystem::Impl {
       if (glm::length(a->transform().position() - a->lastWritten_) > 1e-3f) Place(a, Surface(a), true);
       if (a->index_ < 0) continue;
       dtCrowdAgentParams params = Params(a);
+      // With nobody in reach (as of the last update) there is nothing to avoid: the agent takes
+      // its corridor's velocity exactly instead of the nearest of the sampled ones, and the
+      // sampling, the crowd's biggest cost, is skipped. Walls are the corridor's business.
+      if (const dtCrowdAgent* ag = crowd->getAgent(a->index_); ag && ag->nneis == 0)
+        params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
       crowd->updateAgentParameters(a->index_, &params);
     }
     crowd->update(dt, nullptr);

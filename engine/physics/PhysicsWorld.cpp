@@ -123,6 +123,7 @@ struct ColliderProxy {
   Transform* parentSeen = nullptr;
   Vec3 scaleSeen{1};
   bool restless = false;  // stood still, then game code moved it: kept with what moves from now on
+  uint32_t order = 0;     // place in the world's list, as of the last trigger collection
 };
 
 struct BodyProxy {
@@ -550,13 +551,15 @@ struct PhysicsWorld::Impl {
         AddOwn(p);
       }
     }
-    p->obj->setWorldTransform(Pose(p));
-    if (p->obj->getBroadphaseHandle()) world.updateSingleAabb(p->obj.get());
-    // A turning statue's view would re-sort the still grid every step.
-    if (StandsStill(p)) {
+    const btTransform pose = Pose(p);
+    // A turning statue's view would re-sort the still grid every step. (A first sync after
+    // creation, or a write of the same pose, is no move.)
+    if (StandsStill(p) && !(pose == p->obj->getWorldTransform())) {
       p->restless = true;
       staticDirty = true;
     }
+    p->obj->setWorldTransform(pose);
+    if (p->obj->getBroadphaseHandle()) world.updateSingleAabb(p->obj.get());
   }
 
   // --- callbacks ------------------------------------------------------------------------------
@@ -702,7 +705,7 @@ struct PhysicsWorld::Impl {
   // what stands still by itself (props, walls, pads; re-sorted only when one of them changes)
   // and what moves with a body (rebuilt every step, after the poses settle). Cells of about a
   // bot's view across keep the lists short.
-  static constexpr float kGridCell = 4.f;
+  static constexpr float kGridCell = 8.f;
   static constexpr float kGridPad = 0.05f;  // bounds are only a first cut: the exact tests decide
   SpatialGrid staticGrid, movingGrid;
   std::vector<btCollisionObject*> staticObjects, movingObjects;
@@ -773,7 +776,14 @@ struct PhysicsWorld::Impl {
     btCollisionObject* self = p->obj.get();
     for (uint32_t i : candidates) {
       btCollisionObject* o = objects[i];
-      if (o == self || !hits.Accepts(o)) continue;
+      if (o == self) continue;
+      if (sphere && o->getUserIndex() == kColliderObj) {
+        // Two sphere triggers meet the same way from either side, and the one the world holds
+        // first has already looked this step.
+        auto* q = static_cast<const ColliderProxy*>(o->getUserPointer());
+        if (q->trigger && q->order < p->order && SphereTrigger(q)) continue;
+      }
+      if (!hits.Accepts(o)) continue;
       if (sphere) {
         const btCollisionShape* shape = o->getCollisionShape();
         bool known = true;
@@ -802,7 +812,10 @@ struct PhysicsWorld::Impl {
 
   void CollectTriggers(std::vector<Event>& events) {
     bool any = false;
-    for (auto& p : proxies) any |= p->trigger && p->obj;
+    for (size_t i = 0; i < proxies.size(); ++i) {
+      proxies[i]->order = uint32_t(i);
+      any |= proxies[i]->trigger && proxies[i]->obj;
+    }
     if (!any && triggerList.empty()) return;
     CompactTriggerPairs();
     if (any) BuildGrids();
@@ -1233,6 +1246,8 @@ void PhysicsWorld::Register(Collider* c) {
   c->world_ = this;
   ColliderProxy* raw = p.get();
   im.proxies.push_back(std::move(p));
+  // Known before it is placed, so a collider that moves with a body never counts as still.
+  if (!raw->cc) raw->owner = im.ComputeOwner(raw);
   im.Place(raw);
   if (raw->cc)
     im.RefreshOwnersUnder(c->gameObject());

@@ -113,6 +113,41 @@ TEST_F(NavigationTest, RandomPointsAreOnTheMeshAndWithinRange) {
   EXPECT_FALSE(nav->RandomPoint({2, 0, 2}, std::nanf(""), p));
 }
 
+// Agents meeting head-on in the open lane beside the block step around each other without
+// touching and without zigzagging, and each still arrives where it was sent.
+TEST_F(NavigationTest, AgentsMeetingHeadOnPassSmoothlyAndArrive) {
+  std::vector<NavMeshAgent*> walkers;
+  const std::vector<std::pair<Vec3, Vec3>> trips = {
+      {{-8, 0, 4}, {8, 0, 4}}, {{8, 0, 4.2f}, {-8, 0, 4.2f}}, {{-8, 0, 5}, {8, 0, 5}}, {{8, 0, 5.3f}, {-8, 0, 5.3f}}};
+  for (size_t i = 0; i < trips.size(); ++i) {
+    auto* a = Agent(("walker" + std::to_string(i)).c_str(), trips[i].first);
+    a->avoidancePriority = 50;
+    ASSERT_TRUE(a->SetDestination(trips[i].second));
+    walkers.push_back(a);
+  }
+  std::vector<Vec3> last(walkers.size()), heading(walkers.size(), Vec3(0));
+  for (size_t i = 0; i < walkers.size(); ++i) last[i] = walkers[i]->transform().position();
+  float closest = 1e9f, sharpest = 0;
+  for (int f = 0; f < 60 * 8; ++f) {
+    rt.Step(1 / 60.f);
+    for (size_t i = 0; i < walkers.size(); ++i) {
+      Vec3 p = walkers[i]->transform().position(), d(p.x - last[i].x, 0, p.z - last[i].z);
+      last[i] = p;
+      if (glm::length(d) > 0.03f) {  // moving at a walking pace: how far the heading turned since
+        Vec3 h = glm::normalize(d);
+        if (glm::length(heading[i]) > 0) sharpest = std::max(sharpest, std::acos(std::clamp(glm::dot(h, heading[i]), -1.f, 1.f)));
+        heading[i] = h;
+      }
+      for (size_t j = i + 1; j < walkers.size(); ++j)
+        closest = std::min(closest, Dist2D(p, walkers[j]->transform().position()));
+    }
+  }
+  EXPECT_GT(closest, 0.6f) << "two radii are 0.8 m; the crowd may squeeze a little, never overlap";
+  EXPECT_LT(glm::degrees(sharpest), 8.f) << "the sharpest turn in one frame";
+  for (size_t i = 0; i < walkers.size(); ++i)
+    EXPECT_LT(Dist2D(walkers[i]->transform().position(), trips[i].second), 0.3f) << walkers[i]->name();
+}
+
 TEST_F(NavigationTest, StraightTraceStopsAtTheBlockEdgeOnly) {
   NavMeshHit hit;
   EXPECT_TRUE(nav->Raycast({-5, 0, 0}, {5, 0, 0}, hit));
