@@ -96,7 +96,7 @@ endif()
 set(BLASTARA_WEB_LINK_OPTIONS
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sTOTAL_STACK=16MB
-  -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lidbfs.js --profiling-funcs
+  -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
   # What SDL's audio and timers and our own EM_ASM call from JavaScript, which the linker cannot see.
   # (read from a file: their names start with a $, which no shell would leave alone)
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/web/LibraryFunctions.json
@@ -109,6 +109,12 @@ set(BLASTARA_WEB_LINK_OPTIONS
 # Debian's emcc runs node on its JavaScript, which needs Debian's node-acorn: also when the build
 # is run by hand (cmake --build build-web) rather than through web.sh.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
+
+# Function names in the .wasm (1.6 MB more) for readable stacks in the browser's debugger.
+option(BLASTARA_WEB_NAMES "keep function names in the browser build" OFF)
+if(BLASTARA_WEB_NAMES)
+  list(APPEND BLASTARA_WEB_LINK_OPTIONS --profiling-funcs)
+endif()
 
 # What the link reads besides objects: a change to any of them links again (the .data file holds
 # the assets).
