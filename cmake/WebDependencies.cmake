@@ -96,8 +96,8 @@ endif()
 set(BLASTARA_WEB_LINK_OPTIONS
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sTOTAL_STACK=16MB
-  -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lidbfs.js --profiling-funcs
-  # What SDL's audio and timers call from their JavaScript, which the linker cannot see.
+  -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
+  # What SDL's audio and timers and our own EM_ASM call from JavaScript, which the linker cannot see.
   # (read from a file: their names start with a $, which no shell would leave alone)
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/web/LibraryFunctions.json
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/cmake/web/NodeFetch.pre.js"
@@ -109,3 +109,15 @@ set(BLASTARA_WEB_LINK_OPTIONS
 # Debian's emcc runs node on its JavaScript, which needs Debian's node-acorn: also when the build
 # is run by hand (cmake --build build-web) rather than through web.sh.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
+
+# Function names in the .wasm (1.6 MB more) for readable stacks in the browser's debugger.
+option(BLASTARA_WEB_NAMES "keep function names in the browser build" OFF)
+if(BLASTARA_WEB_NAMES)
+  list(APPEND BLASTARA_WEB_LINK_OPTIONS --profiling-funcs)
+endif()
+
+# What the link reads besides objects: a change to any of them links again (the .data file holds
+# the assets).
+file(GLOB_RECURSE BLASTARA_WEB_LINK_DEPENDS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+list(APPEND BLASTARA_WEB_LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/web/NodeFetch.pre.js
+  ${CMAKE_SOURCE_DIR}/engine/storage/WebFs.pre.js ${CMAKE_CURRENT_LIST_DIR}/web/LibraryFunctions.json)

@@ -5,9 +5,11 @@
 # library and version, so a second build reuses them. With --tests the test binary is built for the
 # web as well (build-web/blastara_tests.js, run it with node). The page itself lives in web/ and is
 # copied next to the build's output.
-#   BLASTARA_WEB_CACHE  where the libraries, sources and emscripten's cache go
+#   BLASTARA_WEB_CACHE  where the built libraries and their sources go (and emscripten's cache where
+#                       Debian's prebuilt one is missing)
 #                       (default ${XDG_CACHE_HOME:-$HOME/.cache}/blastara-web)
 #   BUILD_TYPE          Release (default), RelWithDebInfo, Debug
+#   WEB_NAMES=1         keep function names in the .wasm (readable stacks in the browser's debugger)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -15,7 +17,7 @@ TESTS=OFF
 for a in "$@"; do
   case "$a" in
     --tests) TESTS=ON ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option '$a' (known: --tests, --help)" >&2; exit 2 ;;
   esac
 done
@@ -306,7 +308,7 @@ echo "libraries ready in $CACHE ($(( $(date +%s) - T0 )) s so far)"
 step "configure"
 : >"$BUILD/web-cmake.log"
 run_logged cmake emcmake cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" \
-  -DBLASTARA_TESTS="$TESTS" -DBLASTARA_BENCH=OFF \
+  -DBLASTARA_TESTS="$TESTS" -DBLASTARA_BENCH=OFF -DBLASTARA_WEB_NAMES="${WEB_NAMES:-0}" \
   -DBLASTARA_WEB_PREFIXES="$SDL_PREFIX;$MIXER_PREFIX;$BULLET_PREFIX;$FMT_PREFIX;$SQLITE_PREFIX;$IMGUI_PREFIX;$RECAST_PREFIX;$GTEST_PREFIX"
 step_done
 step "build"

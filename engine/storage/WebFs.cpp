@@ -34,6 +34,18 @@ void Persist() {
   });
 }
 
+void ExitWhenSaved(int status) {
+  EM_ASM({
+    var d = Module['blastaraData'];
+    var exit = function() {
+      try { _emscripten_force_exit($0); } catch (e) { if (!e || e.name !== 'ExitStatus') throw e; }  // the way exit leaves
+    };
+    if (d && (d.busy || d.again)) d.onIdle = exit; else exit();
+  }, status);
+  // Nothing more runs here: the browser calls back into the program only to exit it.
+  emscripten_exit_with_live_runtime();
+}
+
 void SaveWhenPageHidden() {
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   emscripten_set_beforeunload_callback(nullptr, OnBeforeUnload);

@@ -11,4 +11,8 @@ void Persist();
 // Flushes the preference store and persists when the page is hidden or about to unload.
 void SaveWhenPageHidden();
 
+// Ends the program with `status` once a write under way is done (exiting tears the file system
+// down under it).
+[[noreturn]] void ExitWhenSaved(int status);
+
 }  // namespace engine::webfs

@@ -25,9 +25,13 @@
     d.busy = true;
     FS.syncfs(false, function (e) {
       d.busy = false;
-      if (e) err('saving the game in the browser failed: ' + e);
-      else d.saves++;
+      if (!e) { d.saves++; d.retried = false; }
+      // A file that went while the folder was being read (a closing database's journal) fails
+      // the write; the next one no longer sees it.
+      else if (!d.retried) { d.retried = true; d.again = true; }
+      else err('saving the game in the browser failed: ' + e);
       if (d.again) { d.again = false; Module['blastaraSaveData'](); }
+      else if (d.onIdle) { var f = d.onIdle; d.onIdle = null; f(); }
     });
   };
 

@@ -3,6 +3,8 @@
 
 #include <emscripten.h>
 
+#include "engine/storage/WebFs.h"
+
 namespace engine::web {
 namespace {
 
@@ -21,7 +23,7 @@ void OneFrame(void* arg) {
   running = false;
   int status = loop->finish();
   delete loop;
-  emscripten_force_exit(status);
+  webfs::ExitWhenSaved(status);
 }
 
 }  // namespace
