@@ -70,7 +70,8 @@ EMSCRIPTEN_KEEPALIVE const char* blastara_web_object() {
     if (*p < 0x20 || *p > 0x7e) return Reply({{"found", false}, {"error", "the name is not plain ASCII"}});
   engine::GameObject* go = rt ? rt->Find(g_name) : nullptr;
   if (!go) return Reply({{"found", false}});
-  json j = {{"found", true}};
+  engine::Vec3 at = go->transform().position();
+  json j = {{"found", true}, {"position", {at.x, at.y, at.z}}};
   if (auto* rect = go->GetComponent<engine::ui::RectTransform>()) {
     engine::Vec2 mn, mx;
     rect->ScreenBounds(mn, mx);

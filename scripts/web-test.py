@@ -26,7 +26,7 @@ FLOOR_HUE_TOLERANCE = 25.0
 
 
 class Browser:
-    def __init__(self, chromium, width, height, scale, keep_profile=False):
+    def __init__(self, chromium, width, height, scale, keep_profile=False, extra=()):
         self.profile = tempfile.mkdtemp(prefix="blastara-chromium-")
         self.keep_profile = keep_profile
         args = [chromium, "--headless=new", "--user-data-dir=" + self.profile,
@@ -38,7 +38,7 @@ class Browser:
                 "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                 "--ignore-gpu-blocklist", "--disable-background-timer-throttling",
                 "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows",
-                "--window-size=%d,%d" % (width, height), "about:blank"]
+                "--window-size=%d,%d" % (width, height)] + list(extra) + ["about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # Chromium refuses to start as root otherwise
         self.log = open(os.path.join(self.profile, "chromium.log"), "w")
@@ -136,6 +136,10 @@ class Browser:
                 return last
             self.pump(step)
         return None
+
+    def touch(self, kind, x=None, y=None):
+        points = [] if x is None else [{"x": x, "y": y, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}]
+        self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
 
     def tap(self, x, y):
         point = [{"x": x, "y": y, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}]
@@ -266,6 +270,10 @@ def main():
         run(b, base, width, height, a, checks)
     except Exception as e:  # a broken driver or page is a failure, not a crash without a word
         checks.report(False, "driver", "%s: %s" % (type(e).__name__, e))
+    try:
+        no_webgl2(a, base, width, height, checks)
+    except Exception as e:
+        checks.report(False, "driver", "%s: %s" % (type(e).__name__, e))
     if checks.failed:
         b.pump(0.5)
         print("--- the browser's console (%d lines) ---" % len(b.console))
@@ -274,6 +282,49 @@ def main():
         print("--- end of the console ---")
     b.close()
     return 1 if checks.failed else 0
+
+
+def no_webgl2(a, base, width, height, checks):
+    """A browser without WebGL 2 gets a message instead of a game that cannot start."""
+    nb = Browser(a.chromium, width, height, a.scale, extra=["--disable-webgl2"])
+    try:
+        nb.navigate(base)
+        shown = nb.wait("message", lambda: nb.eval(
+            "(function () { var m = document.getElementById('message');"
+            " return m && !m.classList.contains('hidden') ? m.textContent : null; })()"), 20)
+        loaded = nb.eval("!!document.querySelector('script[src=\"blastara.js\"]')")
+        checks.report(bool(shown) and "WebGL 2" in shown and not loaded, "no WebGL 2",
+                      "the page said '%s'%s" % ((shown or "nothing")[:90], "; and loaded the game anyway" if loaded else ""))
+    finally:
+        nb.close()
+
+
+def joystick_drag(b, checks, width, height):
+    """SDL's touch events reach the match's on-screen joystick: a drag walks the player."""
+    stick = b.wait("joystick", lambda: (lambda o: o if o.get("found") and o.get("w", 0) > 0 else None)(b.obj("Joystick")), 30)
+    if not stick:
+        return checks.report(False, "touch in the match", "no on-screen joystick within 30 s")
+    b.pump(5)  # the countdown
+    before = b.obj("Player")
+    if not before.get("found"):
+        return checks.report(False, "touch in the match", "no Player object in the match")
+    sx, sy = width / float(stick["screenW"]), height / float(stick["screenH"])
+    x, y = (stick["x"] + stick["w"] / 2) * sx, (stick["y"] + stick["h"] / 2) * sy
+    reach = stick["h"] * sy * 0.4
+    b.touch("touchStart", x, y)
+    for i in range(1, 11):
+        b.pump(0.05)
+        b.touch("touchMove", x, y - reach * i / 10)
+    knob = b.obj("Handle")
+    b.pump(2.0)
+    b.touch("touchEnd")
+    after = b.obj("Player")
+    p0, p1 = before["position"], after.get("position", before["position"])
+    moved = ((p1[0] - p0[0]) ** 2 + (p1[2] - p0[2]) ** 2) ** 0.5
+    knob_up = knob.get("found") and knob["y"] + knob["h"] / 2 < stick["y"] + stick["h"] / 2 - 5
+    return checks.report(moved >= 1.0 and knob_up, "touch in the match",
+                         "a %.0f CSS px drag on the joystick at (%.0f, %.0f) %s the knob and walked the player %.1f m"
+                         % (reach, x, y, "moved" if knob_up else "did not move", moved))
 
 
 def scene_is(b, name):
@@ -323,7 +374,14 @@ def run(b, base, width, height, a, checks):
     checks.report(args == ["--scene", "MainMenu"] and "data-dir" in notice and "level" in notice,
                   "query options", "arguments %s; the page said: %s" % (args, notice.replace("\n", " / ")))
 
-    # 4. Autoplay plays a match at level 5 to its result; a screenshot shows the arena.
+    # 4. A match played by touch: the on-screen joystick walks the player.
+    b.navigate(base + "?scene=Blastara")
+    if b.wait("match", lambda: scene_is(b, "Blastara"), 90):
+        joystick_drag(b, checks, c["cw"], c["ch"])
+    else:
+        checks.report(False, "touch in the match", "not in the match within 90 s; last state %s" % b.state())
+
+    # 5. Autoplay plays a match at level 5 to its result; a screenshot shows the arena.
     b.navigate(base + "?scene=Blastara&level=5&autoplay&seed=3")
     s = b.wait("match", lambda: scene_is(b, "Blastara"), 90)
     if not checks.report(bool(s), "match starts", "scene Blastara at level %s" % (s or {}).get("level")
@@ -365,7 +423,7 @@ def run(b, base, width, height, a, checks):
                          else "the profile kept changing or the next match started; last %s" % (last,)):
         return
 
-    # 5. After a reload (no options) the saved level and balances are back, from IndexedDB.
+    # 6. After a reload (no options) the saved level and balances are back, from IndexedDB.
     b.navigate(base)
     s = b.wait("menu again", lambda: scene_is(b, "MainMenu"), 90)
     again = (s.get("level"), s.get("coins"), s.get("gems")) if s else None
