@@ -398,7 +398,7 @@ def run(b, base, width, height, a, checks):
         with open(a.screenshot, "wb") as f:
             f.write(png)
     w, h, colours, floor = arena_look(png)
-    checks.report(colours >= 40 and floor >= 0.05, "arena screenshot",
+    checks.report(colours >= 200 and floor >= 0.10, "arena screenshot",
                   "%dx%d, %d distinct colours, %.0f%% floor-coloured pixels%s"
                   % (w, h, colours, floor * 100, " (kept as %s)" % a.screenshot if a.screenshot else ""))
     end = b.wait("result", lambda: (lambda s: s if s and (s.get("matchEnded") or s.get("scene") == "WinFailScene") else None)(b.state()),
