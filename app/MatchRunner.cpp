@@ -624,10 +624,14 @@ bool PlayInWorkers(engine::Runtime& rt, int jobs, uint64_t seed0, int count, std
 }
 
 int AvailableCores() {
+#if defined(__EMSCRIPTEN__)
+  return 1;  // no other processes to share the matches with
+#else
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
   return std::max(1, int(sysconf(_SC_NPROCESSORS_ONLN)));
+#endif
 }
 }  // namespace
 

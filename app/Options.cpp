@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Compat.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
@@ -62,7 +63,7 @@ std::string ValueRule::Apply(const std::string& name, const std::string& text, P
     case Kind::Number: {
       const std::string range = fmt::format("a number from {} to {}", dlo_, dhi_);
       double d = 0;
-      auto [end, ec] = std::from_chars(first, last, d, std::chars_format::general);
+      auto [end, ec] = engine::compat::from_chars(first, last, d, std::chars_format::general);
       if (ec == std::errc::result_out_of_range) return "out of range: must be " + range;
       if (ec != std::errc() || end != last) return "not a number: must be " + range;
       if (!(d >= dlo_ && d <= dhi_)) return "must be " + range;  // NaN fails here too

@@ -35,6 +35,10 @@
 #include "scenes/PlatformSystems.h"
 #include "scenes/SceneRegistry.h"
 #include "services/ServicesSystem.h"
+#if defined(__EMSCRIPTEN__)
+#include "engine/storage/WebFs.h"
+#include "engine/window/WebMainLoop.h"
+#endif
 
 namespace {
 
@@ -88,6 +92,8 @@ std::string NothingToShow(const std::string& why) {
 
 namespace {
 int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime);
+int AfterLoop(engine::Runtime& rt, const app::ParsedOptions& opt, engine::WindowSystem* window, long long ran,
+              std::chrono::steady_clock::time_point start);
 
 // --memory-report: the heap is read after the last frame, the peak once everything is gone.
 bool g_memoryReport = false;
@@ -112,11 +118,19 @@ void TearDown(std::optional<engine::Runtime>& runtime) {
   engine::imgui::Shutdown();
   SDL_Quit();
 }
+
+// Tears the process down and gives its exit status.
+int End(int status, std::optional<engine::Runtime>& runtime);
 }  // namespace
 
 int main(int argc, char** argv) {
   std::optional<engine::Runtime> runtime;
   int status = Run(argc, argv, runtime);
+  return End(status, runtime);
+}
+
+namespace {
+int End(int status, std::optional<engine::Runtime>& runtime) {
   TearDown(runtime);
   if (g_memoryReport) {
     std::printf("memory: peak resident %.1f MB", engine::memory::PeakResidentMB());
@@ -127,7 +141,6 @@ int main(int argc, char** argv) {
   return status;
 }
 
-namespace {
 int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   app::Options& options = app::Options::Registry();
   app::AddStandardOptions(options);
@@ -231,6 +244,36 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   auto start = clock::now();
   engine::FramePacer pacer = engine::FramePacer::Realtime();
   long long ran = 0;
+  auto step = [&](float dt) {
+    rt.Step(dt);
+    ++ran;
+    // After the scene's first frame, so the popup lies over what the scene opens itself.
+    if (ran == 1 && opt.Has("popup"))
+      if (auto* popups = PopupsManager::Instance) popups->ShowPopup(*ParsePopupName(opt.Get("popup")));
+  };
+#if defined(__EMSCRIPTEN__)
+  // The browser calls each frame; the rest of this function runs once the last one has.
+  if (window) {
+    engine::webfs::SaveWhenPageHidden();
+    engine::web::RunFrames(
+        [&] {
+          if (engine::Application::quitRequested || (frames != 0 && ran >= frames)) return false;
+          float dt = fixedDt;
+          if (!fixedStep) {
+            int fps = engine::FramePacer::Effective(engine::Application::targetFrameRate > 0
+                                                        ? engine::Application::targetFrameRate
+                                                        : target);
+            double due = engine::web::FrameDue(fps);
+            if (due < 0) return true;
+            if (due > 0) dt = float(due);
+          }
+          if (wantScreenshot && frames > 0 && ran == frames - 1) window->RequestScreenshot(opt.Get("screenshot"));
+          step(dt);
+          return true;
+        },
+        [&] { return End(AfterLoop(rt, opt, window, ran, start), runtime); });
+  }
+#endif
   while (!engine::Application::quitRequested && (frames == 0 || ran < frames)) {
     if (window && wantScreenshot && frames > 0 && ran == frames - 1) window->RequestScreenshot(opt.Get("screenshot"));
     float dt = fixedDt;
@@ -240,12 +283,16 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
                                                                                        : target);
       if (double waited = pacer.Wait(fps); waited > 0) dt = float(waited);
     }
-    rt.Step(dt);
-    ++ran;
-    // After the scene's first frame, so the popup lies over what the scene opens itself.
-    if (ran == 1 && opt.Has("popup"))
-      if (auto* popups = PopupsManager::Instance) popups->ShowPopup(*ParsePopupName(opt.Get("popup")));
+    step(dt);
   }
+  return AfterLoop(rt, opt, window, ran, start);
+}
+
+// The run's report once its last frame ran, and its exit status.
+int AfterLoop(engine::Runtime& rt, const app::ParsedOptions& opt, engine::WindowSystem* window, long long ran,
+              std::chrono::steady_clock::time_point start) {
+  using clock = std::chrono::steady_clock;
+  const bool wantScreenshot = opt.Has("screenshot");
   double wall = std::chrono::duration<double>(clock::now() - start).count();
   if (g_memoryReport) g_heapAfterLastFrameMB = engine::memory::HeapInUseMB();
 

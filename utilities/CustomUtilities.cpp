@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Compat.h"
+
 namespace CustomUtilities {
 
 std::string Utilities::TimeFromSeconds(int seconds) {
@@ -39,7 +41,7 @@ T ParseNumber(std::string_view original, std::string_view v) {
   v = Trim(v);
   if (!v.empty() && v.front() == '+') v.remove_prefix(1);
   T out{};
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+  auto [end, ec] = engine::compat::from_chars(v.data(), v.data() + v.size(), out);
   if (v.empty() || ec != std::errc() || end != v.data() + v.size())
     throw std::invalid_argument(fmt::format("'{}' is not a number", original));
   return out;

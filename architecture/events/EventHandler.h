@@ -7,6 +7,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/Compat.h"
+
 namespace BaseArchitecture::Events {
 
 // A callable bound to one method of one target. Two handlers are equal when they bind the same
@@ -102,7 +104,7 @@ class InvocationList {
   }
 
  private:
-  std::atomic<std::shared_ptr<const List>> list_;
+  engine::compat::AtomicSharedPtr<const List> list_;
 };
 
 using GameEventHandler = EventHandler<void()>;

@@ -9,6 +9,7 @@
 
 #include <SDL2/SDL_mixer.h>
 
+#include "engine/core/Compat.h"
 #include "engine/core/Log.h"
 
 namespace engine::audio {
@@ -602,7 +603,7 @@ struct Cache {
   ClipPtr fallback;
   std::once_flag warmOnce;
   // Last, so it stops and joins before the clips it renders go away at exit.
-  std::jthread warm;
+  compat::jthread warm;
 };
 Cache& cache() {
   Table();  // built first so it outlives the cache and its warming thread at exit
@@ -627,12 +628,13 @@ ClipPtr AudioClips::Get(const std::string& name) {
 }
 
 void AudioClips::WarmInBackground() {
+  if (!compat::kThreads) return;  // each clip is rendered when first played instead
   auto& c = cache();
   std::call_once(c.warmOnce, [&c] {
     std::vector<std::string> order = Names();
     // Music starts with a scene, so it goes first.
     std::stable_partition(order.begin(), order.end(), [](const std::string& n) { return n.rfind("music_", 0) == 0; });
-    c.warm = std::jthread([order](std::stop_token stop) {
+    c.warm = compat::jthread([order](compat::stop_token stop) {
       for (auto& n : order) {
         if (stop.stop_requested()) return;
         Get(n)->samples();

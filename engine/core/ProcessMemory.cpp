@@ -33,7 +33,11 @@ double PeakResidentMB() {
 }
 
 double HeapInUseMB() {
+#if defined(__EMSCRIPTEN__)
+  struct mallinfo mi = mallinfo();  // no mallinfo2 outside glibc; the browser's heap fits in an int
+#else
   struct mallinfo2 mi = mallinfo2();
+#endif
   return double(mi.uordblks + mi.hblkhd) / (1024.0 * 1024.0);
 }
 

@@ -6,7 +6,7 @@
 //   handle = StartCoroutine(Blink(light));
 //
 // Pass state as parameters: a lambda coroutine's captures dangle once the lambda is gone.
-#include <coroutine>
+#include "engine/core/Compat.h"  // <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -29,11 +29,20 @@ class Routine {
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
+#if defined(__wasm__)
+      // WebAssembly has no tail calls to make symmetric transfer flat: resume the parent from
+      // here. This frame is done with once suspended, so the parent may destroy it meanwhile.
+      void await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+        auto& p = h.promise();
+        if (p.continuation && p.parentSuspended) p.continuation.resume();
+      }
+#else
       std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
         auto& p = h.promise();
         if (p.continuation && p.parentSuspended) return p.continuation;
         return std::noop_coroutine();
       }
+#endif
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }

@@ -1,5 +1,5 @@
-// <epoxy/gl.h> has to come before any other GL header (the ImGui backend's included).
-#include <epoxy/gl.h>
+// The GL header has to come before any other GL header (the ImGui backend's included).
+#include "engine/render/GLApi.h"
 
 #include "engine/render/GLRenderer.h"
 
@@ -302,6 +302,13 @@ void main() {
 
 GLuint compile(GLenum type, const char* src, std::string* err) {
   GLuint s = glCreateShader(type);
+#if defined(BLASTARA_GLES)
+  // The shaders are written for GL 3.3 core; ES 3.0 wants its own version line and precisions.
+  std::string es = src;
+  if (es.rfind("#version 330 core", 0) == 0) es.erase(0, std::char_traits<char>::length("#version 330 core"));
+  es = "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n" + es;
+  src = es.c_str();
+#endif
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
   GLint ok = 0;
@@ -538,11 +545,20 @@ struct GLRenderer::Impl {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     // Redefining the image drops the storage of an earlier build.
+#if defined(BLASTARA_GLES)
+    // WebGL has no texture swizzle: the atlas goes up as white RGBA with its alpha.
+    (void)px;
+    atlas->GetTexDataAsRGBA32(&px, &w, &h);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+#else
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, px);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+#endif
     glPixelStorei(GL_UNPACK_ALIGNMENT, prevAlign);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, prevRow);
     glBindTexture(GL_TEXTURE_2D, GLuint(prevTex));
@@ -876,11 +892,13 @@ const RenderStats& GLRenderer::stats() const { return impl_->stats; }
 bool GLRenderer::Init(std::string* error) {
   Impl& I = *impl_;
   if (I.ready) return true;
+#if !defined(BLASTARA_GLES)  // a WebGL 2 context is ES 3.0 or it would not have been made
   int version = epoxy_gl_version();
   if (version < 33) {
     if (error) *error = "OpenGL 3.3 is needed, the context offers " + std::to_string(version / 10) + "." + std::to_string(version % 10);
     return false;
   }
+#endif
   I.meshProg = program(kMeshVS, MeshFragmentSource(kBaseVariant).c_str(), error);
   I.shadowProg = I.meshProg ? program(kShadowVS, kShadowFS, error) : 0;
   I.skyProg = I.shadowProg ? program(kSkyVS, kSkyFS, error) : 0;
@@ -925,6 +943,14 @@ bool GLRenderer::Init(std::string* error) {
 
   glGenTextures(1, &I.shadowTex);
   glBindTexture(GL_TEXTURE_2D, I.shadowTex);
+#if defined(BLASTARA_GLES)
+  // ES 3.0 has no border colour; the map's edge texels (nothing drawn there: lit) stand in.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#else
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -932,12 +958,18 @@ bool GLRenderer::Init(std::string* error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
   float border[4] = {1, 1, 1, 1};
   glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+#endif
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glGenFramebuffers(1, &I.shadowFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, I.shadowTex, 0);
+#if defined(BLASTARA_GLES)
+  const GLenum noColour = GL_NONE;
+  glDrawBuffers(1, &noColour);
+#else
   glDrawBuffer(GL_NONE);
+#endif
   glReadBuffer(GL_NONE);
   bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -957,7 +989,11 @@ bool GLRenderer::Init(std::string* error) {
   RenderTexture::releaseGpu = &releaseTarget;
 
   ImGui::SetCurrentContext(imgui::Context());
+#if defined(BLASTARA_GLES)
+  I.imguiReady = ImGui_ImplOpenGL3_Init("#version 300 es");
+#else
   I.imguiReady = ImGui_ImplOpenGL3_Init("#version 330");
+#endif
   if (I.imguiReady) {
     // The backend uploads whatever atlas it finds when it makes its objects, as RGBA. Let it
     // find a one-pixel stand-in and drop that: the real atlas is ours to upload.

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#if defined(__EMSCRIPTEN__)
+#include "engine/storage/WebFs.h"
+#endif
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -803,6 +806,9 @@ bool PrefStore::Flush() {
   if (!Exec("COMMIT")) return fail();
   txnOpen_ = false;
   dirty_.clear();
+#if defined(__EMSCRIPTEN__)
+  if (persistent_) webfs::Persist();
+#endif
   if (failing_) {
     failing_ = false;
     Log::Infof("[Prefs] Saving preferences to '{}' works again; nothing was lost.", file_.string());

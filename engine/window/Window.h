@@ -28,7 +28,11 @@ DisplayKind ProbeDisplay(std::string* detail);
 // The SDL window with its OpenGL 3.3 core context (current on the calling thread).
 class Window {
  public:
+#if defined(__EMSCRIPTEN__)
+  static constexpr int kGLMajor = 3, kGLMinor = 0;  // OpenGL ES 3.0: WebGL 2
+#else
   static constexpr int kGLMajor = 3, kGLMinor = 3;
+#endif
   // Null, with the reason in *error, when the window or the context cannot be made.
   static std::unique_ptr<Window> Create(const WindowOptions& o, std::string* error);
   ~Window();
