@@ -9,6 +9,7 @@ import base64
 import json
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -113,7 +114,9 @@ class Browser:
         return r.get("result", {}).get("value")
 
     def navigate(self, url):
-        self.call("Page.navigate", url=url)
+        r = self.call("Page.navigate", url=url)
+        if r.get("errorText"):
+            raise RuntimeError("%s did not load: %s" % (url, r["errorText"]))
 
     def state(self):
         s = self.eval("window.Module && Module.blastara ? JSON.stringify(Module.blastara.state()) : null")
@@ -122,10 +125,20 @@ class Browser:
     def obj(self, name):
         return json.loads(self.eval("JSON.stringify(Module.blastara.object(%s))" % json.dumps(name)))
 
+    def page_message(self):
+        """The page's error message, when it shows one (the game stopped or could not start)."""
+        try:
+            return self.eval("(function () { var m = document.getElementById('message');"
+                             " return m && !m.classList.contains('hidden') ? m.textContent : null; })()")
+        except RuntimeError:
+            return None
+
     def wait(self, what, pred, timeout, step=0.2):
         deadline = time.time() + timeout
         last = None
         while time.time() < deadline:
+            if self.page_message():
+                return None  # no use waiting: the page has given up
             try:
                 last = pred()
             except RuntimeError as e:  # the page is between documents
@@ -152,6 +165,7 @@ class Browser:
 
     def close(self):
         try:
+            self.ws.settimeout(5)
             self.call("Browser.close")
         except Exception:
             pass
@@ -261,26 +275,40 @@ def main():
     ap.add_argument("--scale", type=float, default=3, help="the emulated device pixel ratio")
     ap.add_argument("--screenshot", help="where to keep the match's screenshot")
     ap.add_argument("--match-timeout", type=float, default=420)
+    ap.add_argument("--budget", type=int, default=1200, help="seconds for everything, a hung page included")
     a = ap.parse_args()
+
+    def out_of_time(*_):
+        raise TimeoutError("the checks took longer than %d s (the page may have hung)" % a.budget)
+
+    def terminated(*_):
+        raise SystemExit(143)
+
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, terminated)
+    signal.alarm(a.budget)
     width, height = (int(v) for v in a.viewport.split("x"))
     base = a.url.rstrip("/") + "/"
     checks = Checks()
     b = Browser(a.chromium, width, height, a.scale)
     try:
-        run(b, base, width, height, a, checks)
-    except Exception as e:  # a broken driver or page is a failure, not a crash without a word
-        checks.report(False, "driver", "%s: %s" % (type(e).__name__, e))
-    try:
-        no_webgl2(a, base, width, height, checks)
-    except Exception as e:
-        checks.report(False, "driver", "%s: %s" % (type(e).__name__, e))
-    if checks.failed:
-        b.pump(0.5)
-        print("--- the browser's console (%d lines) ---" % len(b.console))
-        for line in b.console[-300:]:
-            print("  " + line)
-        print("--- end of the console ---")
-    b.close()
+        try:
+            run(b, base, width, height, a, checks)
+            no_webgl2(a, base, width, height, checks)
+        except Exception as e:  # a broken driver or page is a failure, not a crash without a word
+            checks.report(False, "driver", "%s: %s" % (type(e).__name__, e))
+        signal.alarm(0)
+        if checks.failed:
+            try:
+                b.pump(0.5)
+            except Exception:
+                pass
+            print("--- the browser's console (%d lines) ---" % len(b.console))
+            for line in b.console[-300:]:
+                print("  " + line)
+            print("--- end of the console ---")
+    finally:
+        b.close()
     return 1 if checks.failed else 0
 
 
@@ -289,9 +317,10 @@ def no_webgl2(a, base, width, height, checks):
     nb = Browser(a.chromium, width, height, a.scale, extra=["--disable-webgl2"])
     try:
         nb.navigate(base)
-        shown = nb.wait("message", lambda: nb.eval(
-            "(function () { var m = document.getElementById('message');"
-            " return m && !m.classList.contains('hidden') ? m.textContent : null; })()"), 20)
+        deadline, shown = time.time() + 20, None
+        while not shown and time.time() < deadline:
+            shown = nb.page_message()
+            nb.pump(0.2)
         loaded = nb.eval("!!document.querySelector('script[src=\"blastara.js\"]')")
         checks.report(bool(shown) and "WebGL 2" in shown and not loaded, "no WebGL 2",
                       "the page said '%s'%s" % ((shown or "nothing")[:90], "; and loaded the game anyway" if loaded else ""))
@@ -341,7 +370,8 @@ def run(b, base, width, height, a, checks):
     menu_t = next((e["t"] for e in scenes if e["name"] == "MainMenu"), None)
     if not checks.report(bool(s), "main menu",
                          "reached in %.2f s (scenes %s)" % (menu_t / 1000.0, " > ".join(e["name"] for e in scenes))
-                         if s and menu_t is not None else "not reached in 90 s; last state %s" % b.state()):
+                         if s and menu_t is not None else "not reached; the page said '%s', last state %s"
+                         % (b.page_message(), b.state())):
         return
     # The canvas fills the viewport and renders at no more than twice its CSS size.
     c = json.loads(b.eval("JSON.stringify({cw: canvas.clientWidth, ch: canvas.clientHeight, "
