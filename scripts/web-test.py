@@ -154,11 +154,17 @@ class Browser:
         points = [] if x is None else [{"x": x, "y": y, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}]
         self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
 
+    def frames_pass(self, n, timeout=5):
+        """Waits until the game has drawn n more frames (a slow renderer takes its time)."""
+        start = (self.state() or {}).get("frame", 0)
+        self.wait("frames", lambda: (self.state() or {}).get("frame", 0) >= start + n, timeout, step=0.05)
+
     def tap(self, x, y):
-        point = [{"x": x, "y": y, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}]
-        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
-        self.pump(0.12)
-        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        # Down and up in different frames, as a finger does, however slowly the page draws.
+        self.touch("touchStart", x, y)
+        self.frames_pass(3)
+        self.touch("touchEnd")
+        self.frames_pass(2)
 
     def screenshot(self):
         return base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])
@@ -356,6 +362,17 @@ def joystick_drag(b, checks, width, height):
                          % (reach, x, y, "moved" if knob_up else "did not move", moved))
 
 
+def tap_object(b, name, c):
+    """Taps the middle of the named on-screen element; where, in CSS pixels (None: not there)."""
+    o = b.wait(name, lambda: (lambda o: o if o.get("found") and o.get("w", 0) > 0 else None)(b.obj(name)), 10)
+    if not o:
+        return None
+    x = (o["x"] + o["w"] / 2) * c["cw"] / float(o["screenW"])
+    y = (o["y"] + o["h"] / 2) * c["ch"] / float(o["screenH"])
+    b.tap(x, y)
+    return "(%.0f, %.0f)" % (x, y)
+
+
 def scene_is(b, name):
     s = b.state()
     return s if s and s.get("scene") == name else None
@@ -382,19 +399,25 @@ def run(b, base, width, height, a, checks):
                   "%dx%d CSS px for a %dx%d viewport, %dx%d pixels (ratio %.2f at device ratio %g, game screen %s)"
                   % (c["cw"], c["ch"], width, height, c["w"], c["h"], ratio, a.scale, s.get("screen")))
 
-    # 2. A touch on PLAY opens the ability popup.
-    play = b.wait("play", lambda: (lambda o: o if o.get("found") and o.get("w", 0) > 0 else None)(b.obj("Play")), 10)
-    if play:
-        sx = c["cw"] / float(play["screenW"])
-        sy = c["ch"] / float(play["screenH"])
-        x, y = (play["x"] + play["w"] / 2) * sx, (play["y"] + play["h"] / 2) * sy
-        b.pump(1.5)  # the menu's buttons take taps once its entrance is over
-        b.tap(x, y)
-        popup = b.wait("abilities", lambda: b.obj("Abilities").get("found"), 10)
-        checks.report(bool(popup), "touch on PLAY",
-                      "tap at (%.0f, %.0f) CSS px %s the ability popup" % (x, y, "opened" if popup else "did not open"))
-    else:
-        checks.report(False, "touch on PLAY", "no Play button on the main menu")
+    # 2. Touches as a new player makes them: the first visit's daily gift (the menu's other
+    # buttons wait for it), then PLAY, which opens the ability popup.
+    b.pump(1.5)  # the menu's buttons take taps once its entrance is over
+    taps = []
+    if b.obj("DailyGiftHand").get("found"):
+        taps.append("DailyReward %s" % tap_object(b, "DailyReward", c))
+        for name in ("Claim", "Close"):
+            if b.wait(name, lambda: b.obj(name).get("found"), 5):
+                b.pump(1.0)  # the popup's entrance
+                taps.append("%s %s" % (name, tap_object(b, name, c)))
+                b.pump(1.0)
+        b.wait("gift popup closed", lambda: not b.obj("Claim").get("found"), 5)
+        b.pump(1.0)
+    at = tap_object(b, "Play", c)
+    popup = at and b.wait("abilities", lambda: b.obj("Abilities").get("found"), 10)
+    checks.report(bool(popup), "touch on PLAY",
+                  "%staps on PLAY at %s CSS px %s the ability popup"
+                  % ("after the daily gift (" + ", ".join(taps) + "), " if taps else "", at,
+                     "opened" if popup else "did not open"))
 
     # 3. The query reaches the game only as known, well-formed options.
     b.navigate(base + "?level=abc&data-dir=/etc&autoplay=yes&scene=MainMenu&scene=Blastara")
@@ -431,10 +454,9 @@ def run(b, base, width, height, a, checks):
     checks.report(colours >= 200 and floor >= 0.10, "arena screenshot",
                   "%dx%d, %d distinct colours, %.0f%% floor-coloured pixels%s"
                   % (w, h, colours, floor * 100, " (kept as %s)" % a.screenshot if a.screenshot else ""))
-    end = b.wait("result", lambda: (lambda s: s if s and (s.get("matchEnded") or s.get("scene") == "WinFailScene") else None)(b.state()),
-                 a.match_timeout, step=1)
-    if not checks.report(bool(end), "autoplay match", "ended (scene %s, level %s, coins %s, gems %s)"
-                         % (end["scene"], end.get("level"), end.get("coins"), end.get("gems")) if end
+    end = b.wait("result", lambda: scene_is(b, "WinFailScene"), a.match_timeout, step=1)
+    if not checks.report(bool(end), "autoplay match", "played to the result screen (level %s, coins %s, gems %s)"
+                         % (end.get("level"), end.get("coins"), end.get("gems")) if end
                          else "no result within %.0f s; last state %s" % (a.match_timeout, b.state())):
         return
     # The result pays out and is saved: wait until the profile holds still, then reload.
