@@ -92,8 +92,10 @@ std::string NothingToShow(const std::string& why) {
 
 namespace {
 int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime);
-int AfterLoop(engine::Runtime& rt, const app::ParsedOptions& opt, engine::WindowSystem* window, long long ran,
-              std::chrono::steady_clock::time_point start);
+#if defined(__EMSCRIPTEN__)
+int RunInBrowserFrames(engine::Runtime& rt, const app::ParsedOptions& opt, engine::WindowSystem* window,
+                       long long frames, bool fixedStep, int target, std::optional<engine::Runtime>& runtime);
+#endif
 
 // --memory-report: the heap is read after the last frame, the peak once everything is gone.
 bool g_memoryReport = false;
@@ -118,19 +120,18 @@ void TearDown(std::optional<engine::Runtime>& runtime) {
   engine::imgui::Shutdown();
   SDL_Quit();
 }
-
-// Tears the process down and gives its exit status.
-int End(int status, std::optional<engine::Runtime>& runtime);
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__EMSCRIPTEN__)
+  // The browser's frames run on after main has returned: they need the runtime still.
+  static std::optional<engine::Runtime> runtime;
+  int status = Run(argc, argv, runtime);
+  if (engine::web::FramesRunning()) return status;  // the last frame tears down
+#else
   std::optional<engine::Runtime> runtime;
   int status = Run(argc, argv, runtime);
-  return End(status, runtime);
-}
-
-namespace {
-int End(int status, std::optional<engine::Runtime>& runtime) {
+#endif
   TearDown(runtime);
   if (g_memoryReport) {
     std::printf("memory: peak resident %.1f MB", engine::memory::PeakResidentMB());
@@ -141,6 +142,7 @@ int End(int status, std::optional<engine::Runtime>& runtime) {
   return status;
 }
 
+namespace {
 int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   app::Options& options = app::Options::Registry();
   app::AddStandardOptions(options);
@@ -239,41 +241,14 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   const int target = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
   const bool fixedStep = headless || opt.Has("frames");
   long long frames = opt.GetInt("frames", headless ? 600 : 0);
+#if defined(__EMSCRIPTEN__)
+  if (window) return RunInBrowserFrames(rt, opt, window, frames, fixedStep, target, runtime);
+#endif
   const float fixedDt = 1.f / 60.f;
   using clock = std::chrono::steady_clock;
   auto start = clock::now();
   engine::FramePacer pacer = engine::FramePacer::Realtime();
   long long ran = 0;
-  auto step = [&](float dt) {
-    rt.Step(dt);
-    ++ran;
-    // After the scene's first frame, so the popup lies over what the scene opens itself.
-    if (ran == 1 && opt.Has("popup"))
-      if (auto* popups = PopupsManager::Instance) popups->ShowPopup(*ParsePopupName(opt.Get("popup")));
-  };
-#if defined(__EMSCRIPTEN__)
-  // The browser calls each frame; the rest of this function runs once the last one has.
-  if (window) {
-    engine::webfs::SaveWhenPageHidden();
-    engine::web::RunFrames(
-        [&] {
-          if (engine::Application::quitRequested || (frames != 0 && ran >= frames)) return false;
-          float dt = fixedDt;
-          if (!fixedStep) {
-            int fps = engine::FramePacer::Effective(engine::Application::targetFrameRate > 0
-                                                        ? engine::Application::targetFrameRate
-                                                        : target);
-            double due = engine::web::FrameDue(fps);
-            if (due < 0) return true;
-            if (due > 0) dt = float(due);
-          }
-          if (wantScreenshot && frames > 0 && ran == frames - 1) window->RequestScreenshot(opt.Get("screenshot"));
-          step(dt);
-          return true;
-        },
-        [&] { return End(AfterLoop(rt, opt, window, ran, start), runtime); });
-  }
-#endif
   while (!engine::Application::quitRequested && (frames == 0 || ran < frames)) {
     if (window && wantScreenshot && frames > 0 && ran == frames - 1) window->RequestScreenshot(opt.Get("screenshot"));
     float dt = fixedDt;
@@ -283,16 +258,12 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
                                                                                        : target);
       if (double waited = pacer.Wait(fps); waited > 0) dt = float(waited);
     }
-    step(dt);
+    rt.Step(dt);
+    ++ran;
+    // After the scene's first frame, so the popup lies over what the scene opens itself.
+    if (ran == 1 && opt.Has("popup"))
+      if (auto* popups = PopupsManager::Instance) popups->ShowPopup(*ParsePopupName(opt.Get("popup")));
   }
-  return AfterLoop(rt, opt, window, ran, start);
-}
-
-// The run's report once its last frame ran, and its exit status.
-int AfterLoop(engine::Runtime& rt, const app::ParsedOptions& opt, engine::WindowSystem* window, long long ran,
-              std::chrono::steady_clock::time_point start) {
-  using clock = std::chrono::steady_clock;
-  const bool wantScreenshot = opt.Has("screenshot");
   double wall = std::chrono::duration<double>(clock::now() - start).count();
   if (g_memoryReport) g_heapAfterLastFrameMB = engine::memory::HeapInUseMB();
 
@@ -316,4 +287,62 @@ int AfterLoop(engine::Runtime& rt, const app::ParsedOptions& opt, engine::Window
   }
   return status;
 }
+
+#if defined(__EMSCRIPTEN__)
+// The frame loop above, called by the browser once per frame after main has returned (a loop
+// that never returned would freeze the page). What the frames use lives here, not on the stack;
+// the last one prints the report and tears the process down as main would have.
+int RunInBrowserFrames(engine::Runtime& rt, const app::ParsedOptions& opt, engine::WindowSystem* window,
+                       long long frames, bool fixedStep, int target, std::optional<engine::Runtime>& runtime) {
+  struct Loop {
+    engine::Runtime* rt;
+    app::ParsedOptions opt;
+    engine::WindowSystem* window;
+    long long frames, ran = 0;
+    bool fixedStep;
+    int target;
+    std::optional<engine::Runtime>* runtime;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  };
+  auto loop = std::make_shared<Loop>(Loop{&rt, opt, window, frames, 0, fixedStep, target, &runtime});
+  engine::webfs::SaveWhenPageHidden();
+  engine::web::RunFrames(
+      [loop] {
+        Loop& l = *loop;
+        if (engine::Application::quitRequested || (l.frames != 0 && l.ran >= l.frames)) return false;
+        float dt = 1.f / 60.f;
+        if (!l.fixedStep) {
+          int fps = engine::FramePacer::Effective(engine::Application::targetFrameRate > 0
+                                                      ? engine::Application::targetFrameRate
+                                                      : l.target);
+          double due = engine::web::FrameDue(fps);
+          if (due < 0) return true;  // early: the player's limit leaves this frame out
+          if (due > 0) dt = float(due);
+        }
+        if (l.opt.Has("screenshot") && l.frames > 0 && l.ran == l.frames - 1)
+          l.window->RequestScreenshot(l.opt.Get("screenshot"));
+        l.rt->Step(dt);
+        ++l.ran;
+        if (l.ran == 1 && l.opt.Has("popup"))
+          if (auto* popups = PopupsManager::Instance) popups->ShowPopup(*ParsePopupName(l.opt.Get("popup")));
+        return true;
+      },
+      [loop] {
+        Loop& l = *loop;
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - l.start).count();
+        std::printf("ran %lld frames (%.2f s of game time, %.1f frames per second) of scene '%s' on window (%s); %zu objects\n",
+                    l.ran, l.rt->time().time, wall > 0 ? double(l.ran) / wall : 0.0,
+                    l.rt->scenes().activeSceneName().c_str(), l.window->window().glVersion().c_str(), l.rt->objectCount());
+        int status = 0;
+        if (l.opt.Has("screenshot") && l.window->screenshotsWritten() == 0) {
+          std::fprintf(stderr, "screenshot %s not written: %s\n", l.opt.Get("screenshot").c_str(),
+                       l.window->screenshotError().empty() ? "no frames ran" : l.window->screenshotError().c_str());
+          status = 1;
+        }
+        TearDown(*l.runtime);
+        return status;
+      });
+  return 0;
+}
+#endif
 }  // namespace

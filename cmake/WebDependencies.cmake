@@ -75,10 +75,12 @@ add_library(blastara_deps INTERFACE)
 target_include_directories(blastara_deps SYSTEM INTERFACE ${WEB_HEADERS} ${WEB_HEADERS}/stb)
 target_link_libraries(blastara_deps INTERFACE web::SDL2 web::Bullet web::fmt web::SQLite3 web::imgui web::Recast web_stb)
 target_compile_definitions(blastara_deps INTERFACE GLM_FORCE_SILENT_WARNINGS GLM_ENABLE_EXPERIMENTAL)
-# Exceptions are caught (bad data files, options): WebAssembly's own, free until one is thrown.
-target_compile_options(blastara_deps INTERFACE -fwasm-exceptions
+# Exceptions are caught (bad data files, options). emscripten's JavaScript-based ones: WebAssembly's
+# run C++ cleanups for the JavaScript exception that leaves main for the browser's frame loop,
+# destroying what the frames still use.
+target_compile_options(blastara_deps INTERFACE -fexceptions
   -Wno-deprecated-experimental-coroutine)  # libc++ 13 has them there only (engine/core/Compat.h)
-target_link_options(blastara_deps INTERFACE -fwasm-exceptions)
+target_link_options(blastara_deps INTERFACE -fexceptions)
 
 # GoogleTest, when web.sh built it (--tests).
 find_library(GTEST_LIB NAMES gtest PATHS ${BLASTARA_WEB_PREFIXES} PATH_SUFFIXES lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
@@ -93,10 +95,17 @@ endif()
 # Link options of every program of the browser build (the game and the tests).
 set(BLASTARA_WEB_LINK_OPTIONS
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sTOTAL_STACK=4MB
-  -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sTOTAL_STACK=16MB
+  -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lidbfs.js --profiling-funcs
+  # What SDL's audio and timers call from their JavaScript, which the linker cannot see.
+  # (read from a file: their names start with a $, which no shell would leave alone)
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/web/LibraryFunctions.json
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/cmake/web/NodeFetch.pre.js"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/engine/storage/WebFs.pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+
+# Debian's emcc runs node on its JavaScript, which needs Debian's node-acorn: also when the build
+# is run by hand (cmake --build build-web) rather than through web.sh.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")

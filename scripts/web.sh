@@ -22,7 +22,9 @@ done
 BUILD="$ROOT/build-web"
 CACHE="${BLASTARA_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/blastara-web}"
 JOBS=${WEB_JOBS:-4}
-EH=-fwasm-exceptions  # the game catches exceptions; WebAssembly's own cost nothing until thrown
+# The game catches exceptions. emscripten's JavaScript-based ones, not WebAssembly's: those run C++
+# cleanups for the JavaScript exception that hands main over to the browser's frames.
+EH=-fexceptions
 mkdir -p "$BUILD" "$CACHE"
 
 T0=$(date +%s)
@@ -143,10 +145,16 @@ fetch_source() {
 }
 
 # lib NAME VERSION: sets $prefix; returns 0 when that prefix is already built
+# The stamp, written last, names the compiler and flags the library was built with: a prefix made
+# with others is built again.
+LIB_ABI="emcc $(emcc -dumpversion 2>/dev/null) $EH"
 lib() {
   prefix="$CACHE/$1-$2"
-  [ -f "$prefix/.built" ]
+  [ -f "$prefix/.built" ] && [ "$(cat "$prefix/.built")" = "$LIB_ABI" ] && return 0
+  rm -rf "$prefix"
+  return 1
 }
+stamp() { echo "$LIB_ABI" >"$prefix/.built"; }
 # run_logged NAME CMD...: runs a build step with its output in a log shown on failure
 run_logged() {
   local name=$1; shift
@@ -193,7 +201,7 @@ if ! lib sdl2 "$V_SDL"; then
   step "SDL2 $V_SDL"
   src=$(fetch_source libsdl2 "$V_SDL")
   em_cmake_lib sdl2 "$src" "$prefix" -DSDL_THREADS=OFF -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-  touch "$prefix/.built"; step_done
+  stamp; step_done
 fi
 SDL_PREFIX=$prefix
 
@@ -205,7 +213,7 @@ if ! lib sdl2_mixer "$V_MIXER"; then
     -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
     -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF \
     -DSDL2MIXER_WAVE=ON -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_INSTALL=ON -DSDL2MIXER_DEPS_SHARED=OFF
-  touch "$prefix/.built"; step_done
+  stamp; step_done
 fi
 MIXER_PREFIX=$prefix
 
@@ -217,7 +225,7 @@ if ! lib bullet "$V_BULLET"; then
     -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_EXTRAS=OFF \
     -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DINSTALL_LIBS=ON \
     -DBULLET2_MULTITHREADING=OFF -DUSE_GLUT=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF
-  touch "$prefix/.built"; step_done
+  stamp; step_done
 fi
 BULLET_PREFIX=$prefix
 
@@ -226,7 +234,7 @@ if ! lib fmt "$V_FMT"; then
   step "fmt $V_FMT"
   src=$(fetch_source fmtlib "$V_FMT")
   em_cmake_lib fmt "$src" "$prefix" -DFMT_TEST=OFF -DFMT_DOC=OFF -DFMT_INSTALL=ON
-  touch "$prefix/.built"; step_done
+  stamp; step_done
 fi
 FMT_PREFIX=$prefix
 
@@ -244,7 +252,7 @@ if ! lib sqlite "$V_SQLITE"; then
   run_logged sqlite emar rcs "$prefix/lib/libsqlite3.a" "$b/sqlite3.o"
   cp "$b/sqlite3.h" "$b/sqlite3ext.h" "$prefix/include/"
   rm -rf "$b"
-  touch "$prefix/.built"; step_done
+  stamp; step_done
 fi
 SQLITE_PREFIX=$prefix
 
@@ -267,7 +275,7 @@ if ! lib imgui "$V_IMGUI"; then
   cp "$src/misc/cpp/imgui_stdlib.h" "$prefix/include/imgui/"
   cp "$src"/backends/imgui_impl_opengl3*.h "$src/backends/imgui_impl_sdl.h" "$prefix/include/imgui/backends/"
   rm -rf "$b"
-  touch "$prefix/.built"; step_done
+  stamp; step_done
 fi
 IMGUI_PREFIX=$prefix
 
@@ -279,7 +287,7 @@ if ! lib recastnavigation "$V_RECAST"; then
   src=$(fetch_source recastnavigation "$V_RECAST")
   em_cmake_lib recastnavigation "$src" "$prefix" -DRECASTNAVIGATION_DEMO=OFF \
     -DRECASTNAVIGATION_TESTS=OFF -DRECASTNAVIGATION_EXAMPLES=OFF
-  touch "$prefix/.built"; step_done
+  stamp; step_done
 fi
 RECAST_PREFIX=$prefix
 
@@ -288,7 +296,7 @@ if [ "$TESTS" = ON ] && ! lib googletest "$V_GTEST"; then
   step "GoogleTest $V_GTEST"
   em_cmake_lib googletest /usr/src/googletest "$prefix" -Dgtest_disable_pthreads=ON -DINSTALL_GTEST=ON \
     -DBUILD_GMOCK=ON
-  touch "$prefix/.built"; step_done
+  stamp; step_done
 fi
 GTEST_PREFIX="$CACHE/googletest-$V_GTEST"
 

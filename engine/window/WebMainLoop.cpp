@@ -3,10 +3,11 @@
 
 #include <emscripten.h>
 
-#include <cstdlib>
-
 namespace engine::web {
 namespace {
+
+double lastFrame = -1;
+bool running = false;
 
 struct Loop {
   std::function<bool()> frame;
@@ -17,21 +18,23 @@ void OneFrame(void* arg) {
   auto* loop = static_cast<Loop*>(arg);
   if (loop->frame()) return;
   emscripten_cancel_main_loop();
+  running = false;
   int status = loop->finish();
   delete loop;
   emscripten_force_exit(status);
 }
 
-double lastFrame = -1;
-
 }  // namespace
 
 void RunFrames(std::function<bool()> frame, std::function<int()> finish) {
   auto* loop = new Loop{std::move(frame), std::move(finish)};
-  // 0: at the browser's own pace (requestAnimationFrame); true: main goes no further.
-  emscripten_set_main_loop_arg(OneFrame, loop, 0, true);
-  std::abort();  // not reached
+  running = true;
+  // 0: at the browser's own pace (requestAnimationFrame). false: return rather than throw to
+  // leave main, since the exception's unwinding frees main's stack (locals and all) for reuse.
+  emscripten_set_main_loop_arg(OneFrame, loop, 0, false);
 }
+
+bool FramesRunning() { return running; }
 
 double FrameDue(int fps) {
   const double now = emscripten_get_now() / 1000.0;
