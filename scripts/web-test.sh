@@ -66,12 +66,18 @@ T0=$(date +%s)
 #    HeadlessRunTest, the kill tests (PurchaseKill, DailyGiftKillTest, PrefStoreKillTest),
 #    DamagedStoreTest, and the read-only-folder case of PrefStoreTest (it forks);
 #  - tests that need a window with OpenGL (every *Screenshot* test and MatchLooks: they render
-#    the game on a GPU through a child process).
+#    the game on a GPU through a child process);
+#  - tests that feed SDL's own event queue (SdlInputEvents, a UI tap through SDL): SDL's web
+#    backend reads the browser's navigator, which node has not (the Chromium checks cover touch);
+#  - the memory soak (SoakLeak): it reads the process's resident memory, which a WebAssembly
+#    module cannot see.
 SKIP_PROCESSES="CommandLine.*:MatchRunner.*:CaptureScreens.*:BrokenDataStart.*:StoredTuningMatch.*:NewPlayer.*"
 SKIP_PROCESSES+=":HeadlessRunTest.*:PurchaseKill.*:DailyGiftKillTest.*:PrefStoreKillTest.*:DamagedStoreTest.*"
 SKIP_PROCESSES+=":PrefStoreTest.AReadOnlyFolderGivesAnInMemoryStoreThatStillShowsTheSavedValues"
 SKIP_GPU="*Screenshot*:MatchLooks.*"
-WEB_TEST_FILTER="-$SKIP_PROCESSES:$SKIP_GPU"
+SKIP_BROWSER="SdlInputEvents.*:UiFixture.ATapWithinOneFrameStillClicks"
+SKIP_MEMORY="SoakLeak.*"
+WEB_TEST_FILTER="-$SKIP_PROCESSES:$SKIP_GPU:$SKIP_BROWSER:$SKIP_MEMORY"
 if [ "$UNIT" = 1 ]; then
   if [ ! -f "$BUILD/blastara_tests.js" ]; then
     echo "FAIL node tests: $BUILD/blastara_tests.js is missing (./scripts/web.sh --tests builds it)"
