@@ -11,6 +11,9 @@
 #include "app/CaptureScreens.h"
 #include "app/GameStart.h"
 #include "app/MatchRunner.h"
+#ifdef __EMSCRIPTEN__
+#include "app/WebBridge.h"
+#endif
 #include "app/Options.h"
 #include "debugview/DebugOverlay.h"
 #include "input/AutoPlayer.h"
@@ -194,6 +197,9 @@ int Run(int argc, char** argv, std::optional<engine::Runtime>& runtime) {
   ro.seed = uint64_t(opt.GetInt("seed", int64_t(ro.seed)));
   engine::Runtime& rt = runtime.emplace(ro);
   scenes::RegisterAll(rt);
+#ifdef __EMSCRIPTEN__
+  app::InstallWebBridge(rt);
+#endif
   if (!app::PreloadOrExplain(rt, /*windowed=*/!headless)) return 1;
   MechanicsAdjuster::openAtStart = Settings::openAtStart = opt.Has("tuning");
   // The player's display choices, from the store that is open now.
