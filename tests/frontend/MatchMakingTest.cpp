@@ -28,6 +28,7 @@
 #include "scenes/FrontEndScenes.h"
 #include "scenes/PlatformSystems.h"
 #include "scenes/templates/MatchMakingPopup.h"
+#include "scenes/templates/Popups.h"
 #include "services/ServicesFixture.h"
 #include "support/QuietMatch.h"
 
@@ -137,6 +138,8 @@ class MatchMakingTest : public testutil::ServicesTest {
     scenes::EnsurePlatformSystems(rt);
     scenes::RegisterFrontEndScenes(rt);
     scenes::RegisterMatchMakingPopup();
+    // The game's own popups, loading screen included, whichever tests ran before in this process.
+    scenes::RegisterPopupTemplates();
     toggle = rt.assets().Get<GameEventWithBool>("Events/menuCharacterToggle");
     tutorial = rt.assets().Get<GameEvent>("Events/onMenuTutorial");
     toggle->Handler.Subscribe(onToggle);
@@ -158,6 +161,10 @@ class MatchMakingTest : public testutil::ServicesTest {
     PopupsManager::Instance->ShowPopup(PopupName::MatchMaking);
     rt.Step(kDt);
     return rt.FindObjectOfType<MatchMakingHandler>();
+  }
+  // The match loads behind the loading screen, whose bar takes its own time.
+  void RunUntilTheMatch(float seconds) {
+    for (int f = 0; f < int(seconds / kDt) && rt.scenes().activeSceneName() != "Blastara"; ++f) rt.Step(kDt);
   }
   int Revealed(MatchMakingHandler* lobby) {
     int n = 0;
@@ -237,7 +244,7 @@ TEST_F(MatchMakingTest, DealsOneCardPerCombatantAndConnectsEveryBotWithinTheCoun
                 ui::Sprites::Get(*cards->GetAbilitySprite(int(abilities->GetAbilityValue(int(i) - 1)) - 1)));
     }
   }
-  rt.RunFrames(int(0.5f / kDt), kDt);
+  RunUntilTheMatch(3.f);
   EXPECT_EQ(matches, 1);
   EXPECT_EQ(rt.scenes().activeSceneName(), "Blastara");
 }
@@ -280,7 +287,7 @@ TEST_F(MatchMakingTest, CountdownCountsWholeSecondsDownToTheMatch) {
   EXPECT_EQ(lobby->playerListGridLayout->padding.left, 165);  // 3 bots: 4 cards in one row
   EXPECT_EQ(lobby->playerListGridLayout->spacing.x, 150);
   std::vector<std::string> seen{lobby->countdownText->text};
-  for (int f = 0; f < int(5.2f / kDt) && matches == 0; ++f) {
+  for (int f = 0; f < int(8.f / kDt) && matches == 0; ++f) {
     rt.Step(kDt);
     if (auto* l = rt.FindObjectOfType<MatchMakingHandler>(); l && l->countdownText->text != seen.back())
       seen.push_back(l->countdownText->text);
@@ -365,7 +372,7 @@ TEST_F(MatchMakingTest, TheMatchWearsTheLobbysDrawOnceAndDrawsItsOwnWithoutALobb
   const std::vector<AbilityType> drawnAbilities = abilities->botsWithAbility;
   const std::vector<int> drawnCharacters = cards->characterModelIndexes;
   ASSERT_EQ(drawnCharacters.size(), 7u);
-  rt.RunFrames(int(5.5f / kDt), kDt);
+  RunUntilTheMatch(8.f);
   ASSERT_EQ(rt.scenes().activeSceneName(), "Blastara");
   rt.RunFrames(3, kDt);
   EXPECT_EQ(abilities->botsWithAbility, drawnAbilities);
