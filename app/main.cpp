@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/AssetPreload.h"
 #include "app/CaptureScreens.h"
@@ -131,6 +134,11 @@ int main(int argc, char** argv) {
   int status = Run(argc, argv, runtime);
   if (engine::web::FramesRunning()) return status;  // the last frame tears down
 #else
+#if defined(__GLIBC__)
+  // A fixed trim threshold hands freed heap back as it goes. Left dynamic, glibc raises it each time
+  // a large block is freed (the GL driver's shader compiles free many) and keeps megabytes idle.
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
   std::optional<engine::Runtime> runtime;
   int status = Run(argc, argv, runtime);
 #endif

@@ -223,7 +223,16 @@ struct PhysicsWorld::Impl {
     }
   };
 
-  btDefaultCollisionConfiguration config;
+  // Bullet's default pools hold 4096 contact manifolds and algorithms, touched up front (over 4 MB).
+  // Only pairs with a dynamic body reach the narrowphase here, far fewer; past its pool Bullet
+  // allocates on demand.
+  static btDefaultCollisionConstructionInfo PoolsSizedToTheArena() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{PoolsSizedToTheArena()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
