@@ -8,16 +8,13 @@ namespace {
 using combattest::CombatTest;
 namespace layers = scenes::layers;
 
-// The pickup sphere keeps every meeting its combatant's body has (a trigger leaving a bot's body
-// is heard by the bot), and loses only the volumes, which ignore it.
-TEST_F(CombatTest, APickupSphereMeetsWhatItsBodyMeetsExceptVolumes) {
+// The pickup sphere meets pads and kits, and combatants' bodies (a bot hears any trigger leave
+// its body, so those meetings stay); nothing else does anything with it.
+TEST_F(CombatTest, APickupSphereMeetsOnlyPickupsAndBodies) {
   for (int l = 0; l < 32; ++l) {
-    const bool volume = l == layers::BotDetection || l == layers::Volume || l == layers::Reach;
-    if (volume) EXPECT_TRUE(physics->GetIgnoreLayerCollision(layers::Reach, l)) << l;
-    else EXPECT_EQ(physics->GetIgnoreLayerCollision(layers::Reach, l), physics->GetIgnoreLayerCollision(layers::Bot, l)) << l;
-    EXPECT_EQ(physics->GetIgnoreLayerCollision(layers::Bot, l), physics->GetIgnoreLayerCollision(layers::Player, l)) << l;
+    const bool met = l == layers::Pickup || l == layers::Bot || l == layers::Player;
+    EXPECT_EQ(physics->GetIgnoreLayerCollision(layers::Reach, l), !met) << l;
   }
-  EXPECT_FALSE(physics->GetIgnoreLayerCollision(layers::Reach, layers::Pickup));
 }
 
 }  // namespace
