@@ -16,6 +16,7 @@ void ProjectileArc::Bind() {
 void ProjectileArc::Awake() { Bind(); }
 
 void ProjectileArc::UpdateArc(float speed, float distance, float gravity, float angle, Vec3 direction, bool valid) {
+  if (unseen_.skipped(runtime())) return;
   Bind();
   if (!lineRenderer) return;
   auto pts = ProjectileMath::ProjectileArcPoints(iterations, speed, distance, gravity, angle);

@@ -3,12 +3,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/window/Presentation.h"
 
 namespace engine {
 class LineRenderer;
 }
 
-// The predicted path of the next throw, drawn as a line in its object's frame.
+// The predicted path of the next throw, drawn as a line in its object's frame (only drawn: the
+// throw itself is solved by the weapon, so a run nobody watches skips it).
 class ProjectileArc : public engine::Component {
  public:
   int iterations = 20;
@@ -28,4 +30,5 @@ class ProjectileArc : public engine::Component {
  private:
   void Bind();
   bool bound_ = false;
+  engine::PresentationGate unseen_;
 };

@@ -23,6 +23,7 @@ constexpr float kFillSeconds = 0.75f;
 }  // namespace
 
 void HealthBarFill::LateUpdate() {
+  if (unseen_.skipped(runtime())) return;  // the strip is only drawn; the health is the manager's
   if (!sprite) sprite = GetComponent<SpriteRenderer>();
   if (!sprite) return;
   float f = std::clamp(fillAmount, 0.f, 1.f);

@@ -8,6 +8,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/tween/Tween.h"
+#include "engine/window/Presentation.h"
 
 namespace BaseArchitecture::Variables {
 class DBInt;
@@ -27,6 +28,9 @@ class HealthBarFill : public engine::Component {
   // The bar's frame: an empty frame over a fallen combatant says nothing, so it goes with the last point.
   engine::SpriteRenderer* frameSprite = nullptr;
   void LateUpdate() override;
+
+ private:
+  engine::PresentationGate unseen_;
 };
 
 // A combatant's health, its floating bar, healing, regeneration and the healing kit it drops.

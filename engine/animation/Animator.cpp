@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/window/Presentation.h"
 
 namespace engine::animation {
 
@@ -263,7 +264,7 @@ void Animator::FireEvents(const State& s, float from, float to, float weight) {
   }
 }
 
-void Animator::Tick(float dt) {
+void Animator::Tick(float dt, bool posed) {
   if (!controller_) return;
   if (layers_.size() != controller_->layers.size()) Rebind();
   dt *= std::max(0.f, speed);
@@ -309,19 +310,23 @@ void Animator::Tick(float dt) {
     }
     FireEvents(S, before, ls.time, fadeW * L.weight);
     bool pass;
-    Pose cur = SampleState(S, ls.time, pose, pass);
+    Pose cur;
+    if (posed) cur = SampleState(S, ls.time, pose, pass);
     if (ls.prev >= 0) {
       const State& P = L.states[size_t(ls.prev)];
       float pb = ls.prevTime;
       ls.prevTime += dt * StateSpeed(P) / StateLength(P);
       FireEvents(P, pb, ls.prevTime, (1 - fadeW) * L.weight);
-      bool passPrev;
-      Pose prev = SampleState(P, ls.prevTime, pose, passPrev);
-      cur = Blend(prev, cur, fadeW);
+      if (posed) {
+        bool passPrev;
+        Pose prev = SampleState(P, ls.prevTime, pose, passPrev);
+        cur = Blend(prev, cur, fadeW);
+      }
       if (fadeW >= 1) ls.prev = -1;
     }
-    pose = li == 0 ? cur : Blend(pose, cur, L.weight, L.mask);
+    if (posed) pose = li == 0 ? cur : Blend(pose, cur, L.weight, L.mask);
   }
+  if (!posed) return;
   pose_ = pose;
   Apply();
 }
@@ -387,12 +392,14 @@ void AnimationSystem::Unregister(Animator* a) { std::erase(animators_, a); }
 void AnimationSystem::LateFrame() {
   auto* rt = Runtime::TryCurrent();
   if (!rt) return;
+  // Poses are only looked at; the states and events they come with still drive the game.
+  const bool posed = !PresentationSkipped(*rt);
   auto list = animators_;  // an event listener may disable animators
   for (auto* a : list) {
     if (std::find(animators_.begin(), animators_.end(), a) == animators_.end()) continue;
     if (a->destroyed() || !a->isActiveAndEnabled()) continue;
     float dt = a->unscaledTime ? rt->time().unscaledDeltaTime : rt->time().deltaTime;
-    rt->Guard(a, "Animator", [&] { a->Tick(dt); });
+    rt->Guard(a, "Animator", [&] { a->Tick(dt, posed); });
   }
 }
 

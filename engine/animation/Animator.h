@@ -161,7 +161,10 @@ class Animator : public Component {
   // Parameters back to their defaults, every layer to its entry state, the rig to rest.
   void Rebind();
   // Advances by dt seconds (scaled by speed) and poses the rig.
-  void Tick(float dt);
+  void Tick(float dt) { Tick(dt, true); }
+  // Unposed, the states, their times and the events advance exactly as posed; only the rig (and
+  // pose()) stays as it was. For runs nobody watches.
+  void Tick(float dt, bool posed);
 
   std::string CurrentState(int layer = 0) const;
   bool IsInState(const std::string& name, int layer = 0) const;
@@ -205,7 +208,7 @@ class Animator : public Component {
   mutable std::set<std::string> reported_;
 };
 
-// Ticks every enabled animator after LateUpdate.
+// Ticks every enabled animator after LateUpdate; in a runtime nobody watches, unposed.
 class AnimationSystem : public System {
  public:
   void LateFrame() override;

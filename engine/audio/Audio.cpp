@@ -260,8 +260,9 @@ void AudioSystem::SpatializeFor(const Ear& ear, const AudioSource& s, Vec3 pos, 
 }
 
 void AudioSystem::Push(AudioSource& s, const Ear* ear) {
-  SpatializeFor(ear ? *ear : FindEar(), s, s.transform().position(), s.gain_, s.pan_);
+  // Without a mixer (a headless run) nothing is heard, so there is nothing to place.
   if (!mixerOpen_ || s.channel_ < 0) return;
+  SpatializeFor(ear ? *ear : FindEar(), s, s.transform().position(), s.gain_, s.pan_);
   Mix_Volume(s.channel_, int(std::lround(std::clamp(s.gain_, 0.f, 1.f) * MIX_MAX_VOLUME)));
   // Balance, re-applied every frame: the mixer drops effects when a channel stops.
   float p = s.pan_;
@@ -277,8 +278,8 @@ void AudioSystem::LateFrame() {
 
 void AudioSystem::Advance(float realDt) {
   if (playing_.empty()) return;
-  // One listener for the whole frame, not a lookup per source.
-  const Ear ear = FindEar();
+  // One listener for the whole frame, not a lookup per source (and none when nothing is heard).
+  const Ear ear = mixerOpen_ ? FindEar() : Ear{};
   auto list = playing_;
   for (auto* s : list) {
     if (!s->playing_ || s->paused_) continue;

@@ -47,7 +47,8 @@ class AudioSource : public Component {
   float time() const { return elapsed_; }  // seconds into the clip (pitch applied)
   int channel() const { return channel_; }  // -1 when the mixer gave none
 
-  // What the last update sent to the mixer (for tests and debug views).
+  // What the last update sent to the mixer (for tests and debug views); without a mixer or a
+  // channel nothing is sent and these keep their last values.
   float appliedGain() const { return gain_; }
   float appliedPan() const { return pan_; }  // -1 left .. 1 right
 

@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/window/Presentation.h"
 
 namespace engine {
 
@@ -36,8 +37,9 @@ struct Particle {
 };
 
 // CPU-simulated billboard particles: bursts, continuous emission over time or distance (sprint
-// trails), gravity, drag, colour and size over life, optional trails. Simulated in Update, so
-// headless runs see the same particles; only the GL backend draws them.
+// trails), gravity, drag, colour and size over life, optional trails. Simulated in Update; only
+// the GL backend draws them, so a runtime nobody watches does not simulate them either, unless
+// a stop action makes the system's end matter to its object.
 class ParticleSystem : public Component {
  public:
   // main
@@ -113,6 +115,7 @@ class ParticleSystem : public Component {
   Vec3 lastPosition_{0};
   bool haveLastPosition_ = false;
   size_t nextBurst_ = 0;
+  PresentationGate unseen_;
 };
 
 }  // namespace engine

@@ -26,7 +26,11 @@ void ParticleSystem::OnDisable() {
   auto& v = systems();
   if (auto it = std::find(v.begin(), v.end(), this); it != v.end()) v.erase(it);
 }
-void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
+void ParticleSystem::Update() {
+  // The particles themselves feed nothing but the picture; an end that acts on the object does.
+  if (stopAction == StopAction::None && unseen_.skipped(runtime())) return;
+  Simulate(Time::deltaTime());
+}
 
 void ParticleSystem::Play() {
   playing_ = true;

@@ -16,6 +16,7 @@ void NameGameLayers() {
   Layers::SetName(layers::Volume, "Volume");
   Layers::SetName(layers::Shield, "Shield");
   Layers::SetName(layers::Magnet, "Magnet");
+  Layers::SetName(layers::Reach, "Reach");
   Layers::SetName(layers::BotDetection, "BotDetection");
 }
 
@@ -26,10 +27,15 @@ void ConfigureLayerCollisions(engine::PhysicsWorld& world) {
   for (int l : {layers::Pickup, layers::Volume})
     for (int other : {layers::Ground, layers::Prop, layers::Pickup, layers::Volume})
       world.IgnoreLayerCollision(l, other, true);
-  // A shield must not block anyone's way, and a magnet looks for nothing but pickups.
+  // A shield must not block anyone's way, and a magnet looks for nothing but pickups. A pickup
+  // sphere meets pickups and combatants' bodies (a bot hears any trigger leave its body); to
+  // volumes, bombs and scenery it is nothing, and around every combatant it would add a pair to
+  // each volume its body is already in.
   for (int other = 0; other < 32; ++other) {
     if (other != layers::Bomb) world.IgnoreLayerCollision(layers::Shield, other, true);
     if (other != layers::Pickup) world.IgnoreLayerCollision(layers::Magnet, other, true);
+    if (other != layers::Pickup && other != layers::Bot && other != layers::Player)
+      world.IgnoreLayerCollision(layers::Reach, other, true);
   }
 }
 

@@ -20,6 +20,7 @@ constexpr int Pickup = 11;      // bomb pads and healing kits
 constexpr int Volume = 12;      // statue views, ranges and zones
 constexpr int Shield = 13;      // deflect-ability shields: only bombs and bullets meet them
 constexpr int Magnet = 14;      // bomb magnets: only pickups meet them
+constexpr int Reach = 15;       // a combatant's pickup sphere: only pickups and bodies meet it
 constexpr int BotDetection = 30;
 }  // namespace layers
 

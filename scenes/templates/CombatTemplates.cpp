@@ -747,7 +747,7 @@ CombatantRig AttachCombatantRig(GameObject& root, Color bodyColor, bool isHuman)
 
   // Pickup trigger.
   GameObject* touch = Child(rt, &root, "Interaction", {0, 0.6f, 0});
-  touch->SetLayer(root.layer());
+  touch->SetLayer(layers::Reach);
   touch->AddComponent<SphereCollider>(0.6f, true);
   auto* ih = touch->AddComponent<InteractionHandler>();
   ih->controller = ctrl;

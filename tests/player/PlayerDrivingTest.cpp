@@ -69,12 +69,12 @@ class PlayerDrivingTest : public PlayerTest {
     EXPECT_FALSE(pad->IsFull());
     EXPECT_EQ(p->myWeaponController->playerFireType(), BombTypes::Regular);
 
-    // The arc shows where the bomb will go.
+    // The arc comes up with the aim; nobody watches this runtime, so its line is not solved.
     Run(0.2f);
     ProjectileArc* arc = p->myWeaponController->projectileArc;
     ASSERT_NE(arc, nullptr);
     EXPECT_TRUE(arc->gameObject().activeInHierarchy());
-    EXPECT_GT(arc->lineRenderer->positionCount(), 2u);
+    EXPECT_EQ(arc->lineRenderer->positionCount(), 0u);
 
     fire(true);
     rt.RunFrames(1);
