@@ -10,6 +10,7 @@
 #                       (default ${XDG_CACHE_HOME:-$HOME/.cache}/blastara-web)
 #   BUILD_TYPE          Release (default), RelWithDebInfo, Debug
 #   WEB_NAMES=1         keep function names in the .wasm (readable stacks in the browser's debugger)
+#   WEB_JOBS            compile jobs (default CMAKE_BUILD_PARALLEL_LEVEL, else one per core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -23,7 +24,7 @@ for a in "$@"; do
 done
 BUILD="$ROOT/build-web"
 CACHE="${BLASTARA_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/blastara-web}"
-JOBS=${WEB_JOBS:-4}
+JOBS=${WEB_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 # The game catches exceptions. emscripten's JavaScript-based ones, not WebAssembly's: those run C++
 # cleanups for the JavaScript exception that hands main over to the browser's frames.
 EH=-fexceptions
