@@ -36,37 +36,12 @@ void BM_BotsMatchFrame(benchmark::State& st) {
   Log::SetConsoleLevel(LogLevel::Error);
   Prefs::Exchange(PrefStore::InMemory());
   Runtime rt;
-  audio::AudioSystem::Options quiet;
-  quiet.openDevice = false;
-  rt.AddSystem<audio::AudioSystem>(quiet);
-  scenes::RegisterMatchScene(rt);
-  scenes::RegisterBotTemplates();
-  rt.random().Seed(77);
-  rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/currentLevel")->SetValue(12);
-  rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/onBoardingLevel")->SetValue(4);
-  rt.scenes().LoadSceneNow("Blastara");
-  rt.RunFrames(1);
-  auto* gm = GameManager::Instance.get();
+  GameManager* gm = bench::LoadMatch(rt, 12);
   auto* roster = gm->botHandler.get();
-  auto* map = rt.FindObjectOfType<scenes::ArenaMap>();
-  if (!gm->mainPlayer) {  // a stand-in human when the match scene has none of its own
-    ConstructionScope scope(rt);
-    auto* go = rt.CreateObject("Player");
-    go->transform().SetPosition(map->playerStart->position());
-    auto* c = go->AddComponent<scenes::SparringCombatant>();
-    scenes::AttachCombatantRig(*go, Color(0.3f, 0.5f, 0.9f, 1), true);
-    gm->players.push_back({c, 0});
-    gm->mainPlayer = c;
-    gm->playerTransform = &go->transform();
-  }
   bench::AddBots(rt, *gm, bots);
-  auto keepAlive = [&] {
-    for (auto& e : gm->players)
-      if (auto* c = e.player.get(); c && c->myHealthManager) c->myHealthManager->PlayerHealth = 1e9f;
-  };
-  keepAlive();
+  bench::KeepAlive(*gm);
   rt.RunFrames(300);  // past the countdown: everyone is deciding
-  keepAlive();
+  bench::KeepAlive(*gm);
   auto cpuNow = [] {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);

@@ -2,13 +2,19 @@
 // Extra bots for match benchmarks: the arena's roster grows to `total` bots, placed at random
 // walkable points near the centre, each with a random brain, entered in the match like the
 // roster's own.
+#include "architecture/db/DBInt.h"
 #include "bots/BotHandler.h"
 #include "bots/NpcController.h"
+#include "combatants/HealthManager.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/navigation/Navigation.h"
 #include "match/GameManager.h"
+#include "scenes/MatchScene.h"
+#include "scenes/arena/Arena.h"
 #include "scenes/templates/BotsTemplates.h"
+#include "scenes/templates/CombatTemplates.h"
 
 namespace bench {
 
@@ -25,6 +31,39 @@ inline void AddBots(engine::Runtime& rt, GameManager& gm, int total) {
     roster->spawnedBots.push_back(npc);
     gm.players.push_back({npc, 0});
   }
+}
+
+// The Blastara scene at `level`, tutorial done, no sound device, a fixed seed; with a stand-in
+// human when the scene has none of its own.
+inline GameManager* LoadMatch(engine::Runtime& rt, int level) {
+  engine::audio::AudioSystem::Options quiet;
+  quiet.openDevice = false;
+  rt.AddSystem<engine::audio::AudioSystem>(quiet);
+  scenes::RegisterMatchScene(rt);
+  scenes::RegisterBotTemplates();
+  rt.random().Seed(77);
+  rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/currentLevel")->SetValue(level);
+  rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/onBoardingLevel")->SetValue(4);
+  rt.scenes().LoadSceneNow("Blastara");
+  rt.RunFrames(1);
+  GameManager* gm = GameManager::Instance.get();
+  if (!gm->mainPlayer) {
+    engine::ConstructionScope scope(rt);
+    auto* go = rt.CreateObject("Player");
+    go->transform().SetPosition(rt.FindObjectOfType<scenes::ArenaMap>()->playerStart->position());
+    auto* c = go->AddComponent<scenes::SparringCombatant>();
+    scenes::AttachCombatantRig(*go, engine::Color(0.3f, 0.5f, 0.9f, 1), true);
+    gm->players.push_back({c, 0});
+    gm->mainPlayer = c;
+    gm->playerTransform = &go->transform();
+  }
+  return gm;
+}
+
+// Unkillable combatants, so the field's size holds for the whole measurement.
+inline void KeepAlive(GameManager& gm) {
+  for (auto& e : gm.players)
+    if (auto* c = e.player.get(); c && c->myHealthManager) c->myHealthManager->PlayerHealth = 1e9f;
 }
 
 }  // namespace bench

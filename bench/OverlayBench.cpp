@@ -5,6 +5,8 @@
 // measured frames: off must equal none (no clock read either: the overlay's tests check that).
 #include <benchmark/benchmark.h>
 
+#include "MatchExtras.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -92,35 +94,11 @@ void BM_OverlayMatchFrame(benchmark::State& st) {
   GameManager::Instance.reset();
   {
     Runtime rt;
-    audio::AudioSystem::Options quiet;
-    quiet.openDevice = false;
-    rt.AddSystem<audio::AudioSystem>(quiet);
-    scenes::RegisterMatchScene(rt);
-    scenes::RegisterBotTemplates();
-    rt.random().Seed(77);
-    rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/currentLevel")->SetValue(12);
-    rt.assets().Get<BaseArchitecture::Variables::DBInt>("PersistedVariables/onBoardingLevel")->SetValue(4);
-    rt.scenes().LoadSceneNow("Blastara");
-    rt.RunFrames(1);
-    auto* gm = GameManager::Instance.get();
-    if (!gm->mainPlayer) {  // a stand-in human, as the bots benchmark has
-      ConstructionScope scope(rt);
-      auto* go = rt.CreateObject("Player");
-      go->transform().SetPosition(rt.FindObjectOfType<scenes::ArenaMap>()->playerStart->position());
-      auto* c = go->AddComponent<scenes::SparringCombatant>();
-      scenes::AttachCombatantRig(*go, Color(0.3f, 0.5f, 0.9f, 1), true);
-      gm->players.push_back({c, 0});
-      gm->mainPlayer = c;
-      gm->playerTransform = &go->transform();
-    }
-    auto keepAlive = [&] {
-      for (auto& e : gm->players)
-        if (auto* c = e.player.get(); c && c->myHealthManager) c->myHealthManager->PlayerHealth = 1e9f;
-    };
-    keepAlive();
+    GameManager* gm = bench::LoadMatch(rt, 12);
+    bench::KeepAlive(*gm);
     DebugOverlay* overlay = Install(rt, mode);
     rt.RunFrames(300);  // past the countdown: everyone is deciding
-    keepAlive();
+    bench::KeepAlive(*gm);
     // No window here, but the UI builds its ImGui frame all the same, so the panel and the world
     // view are drawn (into draw lists nobody shows) as in a window.
     Measure(st, [&] { rt.Step(1.f / 60.f); });

@@ -132,16 +132,19 @@ T* FirstOf(const GameObject& go, Role role) {
 
 // --- polygon fill ------------------------------------------------------------------------------------
 
+// A local point's place in the sprite's uv range spread over the rect.
+static ImVec2 UvIn(const UiRect& r, Vec2 uv0, Vec2 uv1, Vec2 p) {
+  float u = r.width > 0 ? (p.x - r.x) / r.width : 0;
+  float v = r.height > 0 ? 1 - (p.y - r.y) / r.height : 0;
+  return ImVec2(uv0.x + (uv1.x - uv0.x) * u, uv0.y + (uv1.y - uv0.y) * v);
+}
+
 void FillLocalPolygon(DrawContext& ctx, const std::vector<Vec2>& poly, const UiRect& r, ImTextureID tex, Vec2 uv0,
                       Vec2 uv1, ImU32 col, Vec2 off, bool isRect) {
   if (poly.size() < 3) return;
   ImDrawList* dl = ctx.list;
   const Affine& m = ctx.rt->toScreen();
-  auto uvOf = [&](Vec2 p) {
-    float u = r.width > 0 ? (p.x - r.x) / r.width : 0;
-    float v = r.height > 0 ? 1 - (p.y - r.y) / r.height : 0;
-    return ImVec2(uv0.x + (uv1.x - uv0.x) * u, uv0.y + (uv1.y - uv0.y) * v);
-  };
+  auto uvOf = [&](Vec2 p) { return UvIn(r, uv0, uv1, p); };
   auto put = [&](Vec2 p) {
     Vec2 s = m.Apply(p) + off;
     dl->PrimWriteVtx(ImVec2(s.x, s.y), uvOf(p), col);
@@ -356,11 +359,7 @@ void Image::Draw(DrawContext& ctx) {
     const std::vector<Vec2> outer = EllipseFan(r, 0, int(poly.size()) - 2);
     ImDrawList* dl = ctx.list;
     const Affine& m = ctx.rt->toScreen();
-    auto uvOf = [&](Vec2 p) {
-      float u = r.width > 0 ? (p.x - r.x) / r.width : 0;
-      float v = r.height > 0 ? 1 - (p.y - r.y) / r.height : 0;
-      return ImVec2(uv0.x + (uv1.x - uv0.x) * u, uv0.y + (uv1.y - uv0.y) * v);
-    };
+    auto uvOf = [&](Vec2 p) { return UvIn(r, uv0, uv1, p); };
     const ImU32 solid = ToImColor(c), clear = ToImColor({c.r, c.g, c.b, 0});
     const int n = int(poly.size()) - 2;  // segments
     dl->PushTextureID(tex);
