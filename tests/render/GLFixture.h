@@ -8,6 +8,8 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/window/Platform.h"
 
 namespace test {
@@ -40,6 +42,25 @@ class GLFixture : public ::testing::Test {
   void TearDown() override {
     rt.reset();
     engine::Input::Get().Reset();
+  }
+  // Top-down orthographic camera: world +X is screen right, world +Z is screen up.
+  engine::Camera* TopCamera(float size = 5.f) {
+    engine::GameObject* go = rt->CreateObject("cam");
+    go->transform().SetPosition({0, 10, 0});
+    go->transform().SetEulerAngles({90, 0, 0});
+    auto* c = go->AddComponent<engine::Camera>();
+    c->orthographic = true;
+    c->orthographicSize = size;
+    c->clearFlags = engine::CameraClear::SolidColor;
+    c->backgroundColor = {0, 0, 0, 1};
+    return c;
+  }
+  engine::MeshRenderer* Shape(engine::MeshShape s, engine::Color c, engine::Vec3 pos) {
+    engine::GameObject* go = rt->CreateObject("shape");
+    go->transform().SetPosition(pos);
+    auto* mr = go->AddComponent<engine::MeshRenderer>(s);
+    mr->material.color = c;
+    return mr;
   }
   // Runs `frames` frames and returns what the window showed on the last one.
   engine::ImageData Capture(int frames = 1) {

@@ -20,25 +20,6 @@ namespace {
 
 class RendererTest : public test::GLFixture {
  protected:
-  // Top-down orthographic camera: world +X is screen right, world +Z is screen up.
-  Camera* TopCamera(float size = 5.f) {
-    GameObject* go = rt->CreateObject("cam");
-    go->transform().SetPosition({0, 10, 0});
-    go->transform().SetEulerAngles({90, 0, 0});
-    auto* c = go->AddComponent<Camera>();
-    c->orthographic = true;
-    c->orthographicSize = size;
-    c->clearFlags = CameraClear::SolidColor;
-    c->backgroundColor = {0, 0, 0, 1};
-    return c;
-  }
-  MeshRenderer* Shape(MeshShape s, Color c, Vec3 pos) {
-    GameObject* go = rt->CreateObject("shape");
-    go->transform().SetPosition(pos);
-    auto* mr = go->AddComponent<MeshRenderer>(s);
-    mr->material.color = c;
-    return mr;
-  }
   Light* Sun(Vec3 euler) {
     GameObject* go = rt->CreateObject("sun");
     go->transform().SetEulerAngles(euler);

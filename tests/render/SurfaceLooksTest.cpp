@@ -18,24 +18,6 @@ namespace {
 
 class SurfaceLooksTest : public test::GLFixture {
  protected:
-  Camera* TopCamera(float size = 5.f) {
-    GameObject* go = rt->CreateObject("cam");
-    go->transform().SetPosition({0, 10, 0});
-    go->transform().SetEulerAngles({90, 0, 0});
-    auto* c = go->AddComponent<Camera>();
-    c->orthographic = true;
-    c->orthographicSize = size;
-    c->clearFlags = CameraClear::SolidColor;
-    c->backgroundColor = {0, 0, 0, 1};
-    return c;
-  }
-  MeshRenderer* Shape(MeshShape s, Color c, Vec3 pos) {
-    GameObject* go = rt->CreateObject("shape");
-    go->transform().SetPosition(pos);
-    auto* mr = go->AddComponent<MeshRenderer>(s);
-    mr->material.color = c;
-    return mr;
-  }
   Rgb Centre(const ImageData& img) { return PixelAt(img, img.width / 2, img.height / 2); }
   // How many distinct shades a picture's middle half holds: a flat colour has a handful.
   static int Shades(const ImageData& img) {
