@@ -208,7 +208,7 @@ constexpr float kTexelsPerMetre = 1024.f / 60.f;
 constexpr float kSideStep = 4.f;  // sizes change in steps, so the texels do not crawl as the view moves
 constexpr int kMinTexels = 256, kMaxTexels = 1024, kTexelStep = 128;
 
-Mat4 lightMatrix(const Light& sun, const CameraPass& pass, int& texelsOut) {
+Mat4 lightMatrix(const Light& sun, const CameraPass& pass, float density, int& texelsOut) {
   Vec3 d = math::Normalized(sun.direction());
   if (glm::dot(d, d) < 0.5f) d = {0, -1, 0};
   float reach = std::max(1.f, sun.shadowDistance);
@@ -261,7 +261,7 @@ Mat4 lightMatrix(const Light& sun, const CameraPass& pass, int& texelsOut) {
     mid = Vec3(view * Vec4(pass.position + pass.forward * (reach * 0.4f), 1));
   }
   side = std::max(kSideStep, std::ceil(side / kSideStep) * kSideStep);
-  int texels = int(std::ceil(side * kTexelsPerMetre / float(kTexelStep))) * kTexelStep;
+  int texels = int(std::ceil(side * kTexelsPerMetre * density / float(kTexelStep))) * kTexelStep;
   texels = std::clamp(texels, kMinTexels, kMaxTexels);
   texelsOut = texels;
   // Snap the centre to whole texels so the edges do not crawl as the camera moves.
@@ -290,7 +290,7 @@ float BoundingRadius(const MeshShape& s) {
   return 1.f;
 }
 
-void PrepareFrame(Runtime& rt, Vec2 screen, FrameLists& out) {
+void PrepareFrame(Runtime& rt, Vec2 screen, FrameLists& out, float windowScale) {
   // Keep each pass's storage: resize, then clear contents.
   std::vector<Camera*> cams;
   for (auto* c : Camera::All())
@@ -347,7 +347,8 @@ void PrepareFrame(Runtime& rt, Vec2 screen, FrameLists& out) {
     bool shadows = sun && sun->shadows != LightShadows::None && sun->shadowStrength > 0;
     if (shadows) {
       pass.shadow.enabled = true;
-      pass.shadow.viewProj = lightMatrix(*sun, pass, pass.shadow.texels);
+      const float density = pass.target ? 1.f : std::clamp(windowScale, 0.f, 1.f);
+      pass.shadow.viewProj = lightMatrix(*sun, pass, density, pass.shadow.texels);
       pass.shadow.lightDir = out.light.direction;
       pass.shadow.strength = std::clamp(sun->shadowStrength, 0.f, 1.f);
       pass.shadow.soft = sun->shadows == LightShadows::Soft;

@@ -91,8 +91,9 @@ struct FrameLists {
 };
 
 // Fills `out` for every enabled camera of `rt`; `screen` is the drawable size in pixels.
-// Reuses the vectors' storage between frames.
-void PrepareFrame(Runtime& rt, Vec2 screen, FrameLists& out);
+// Reuses the vectors' storage between frames. `windowScale` is the share of the screen's pixels
+// the window's cameras draw at: their shadow maps keep the same texels per pixel.
+void PrepareFrame(Runtime& rt, Vec2 screen, FrameLists& out, float windowScale = 1.f);
 
 // Radius of a sphere around the shape's origin that holds the whole mesh.
 float BoundingRadius(const MeshShape& s);

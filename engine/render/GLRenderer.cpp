@@ -28,6 +28,9 @@ namespace {
 // The shadow map's side at start-up; each frame then sizes it to the largest region a camera
 // shadows (FramePrep picks the texels).
 constexpr int kShadowSize = 256;
+// 16 bits over the map's 120 m of depth resolve 2 mm, far finer than the bias; half the memory
+// and the bandwidth of a 24-bit map, which llvmpipe stores in 32.
+constexpr GLenum kShadowFormat = GL_DEPTH_COMPONENT16;
 
 const char* kMeshVS = R"(#version 330 core
 layout(location=0) in vec3 aPos;
@@ -530,11 +533,7 @@ struct GLRenderer::Impl {
   void SizeShadowMap(int side) {
     if (side == shadowTexSize) return;
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-#if defined(BLASTARA_GLES)
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, side, side, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-#else
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, side, side, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-#endif
+    glTexImage2D(GL_TEXTURE_2D, 0, kShadowFormat, side, side, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     Log::Debugf("shadow map {0}x{0}", side);
     shadowTexSize = side;
@@ -554,7 +553,7 @@ struct GLRenderer::Impl {
 
   void ReleaseScene() {
     if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
-    if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+    if (sceneColor) glDeleteTextures(1, &sceneColor);
     if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
     sceneFbo = sceneColor = sceneDepth = 0;
     sceneW = sceneH = 0;
@@ -566,10 +565,18 @@ struct GLRenderer::Impl {
     ReleaseScene();
     glGenFramebuffers(1, &sceneFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glGenRenderbuffers(1, &sceneColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    // No alpha: blended draws leave the scene's alpha below one, and the stretch blends.
+    GLint prevTex = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &prevTex);
+    glGenTextures(1, &sceneColor);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, GLuint(prevTex));
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
     glGenRenderbuffers(1, &sceneDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
@@ -587,6 +594,32 @@ struct GLRenderer::Impl {
   }
 
   uint64_t frame = 0;
+
+  // The interface's draw lists, behind them (when given) the scene target stretched over the
+  // window: through the interface's own program, already compiled for its images, where a
+  // framebuffer blit makes llvmpipe build its blitter's shaders and pays more per pixel.
+  void DrawUi(ImDrawData& dd, GLuint scene) {
+    ImGui::SetCurrentContext(imgui::Context());
+    if (!scene) {
+      ImGui_ImplOpenGL3_RenderDrawData(&dd);
+      return;
+    }
+    ImDrawList back(ImGui::GetDrawListSharedData());
+    back._ResetForNewFrame();
+    const ImVec2 lo = dd.DisplayPos, hi(dd.DisplayPos.x + dd.DisplaySize.x, dd.DisplayPos.y + dd.DisplaySize.y);
+    back.PushClipRect(lo, hi);
+    back.AddImage(reinterpret_cast<ImTextureID>(intptr_t(scene)), lo, hi, ImVec2(0, 1), ImVec2(1, 0));
+    std::vector<ImDrawList*> lists;
+    lists.reserve(size_t(dd.CmdListsCount) + 1);
+    lists.push_back(&back);
+    lists.insert(lists.end(), dd.CmdLists, dd.CmdLists + dd.CmdListsCount);
+    ImDrawData all = dd;
+    all.CmdLists = lists.data();
+    all.CmdListsCount = int(lists.size());
+    all.TotalVtxCount += back.VtxBuffer.Size;
+    all.TotalIdxCount += back.IdxBuffer.Size;
+    ImGui_ImplOpenGL3_RenderDrawData(&all);
+  }
 
   // The font atlas as its one 8-bit channel, sampled as white with that alpha: what the ImGui
   // backend's RGBA copy shows, at a quarter of its memory on both sides of the upload.
@@ -1012,13 +1045,13 @@ bool GLRenderer::Init(std::string* error) {
   glBindTexture(GL_TEXTURE_2D, I.shadowTex);
 #if defined(BLASTARA_GLES)
   // ES 3.0 has no border colour; the map's edge texels (nothing drawn there: lit) stand in.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, kShadowFormat, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 #else
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, kShadowFormat, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
@@ -1133,7 +1166,7 @@ void GLRenderer::Render(Runtime& rt, Vec2 drawable) {
   if (!I.ready) return;
   using clock = std::chrono::steady_clock;
   auto t0 = clock::now();
-  render::PrepareFrame(rt, drawable, I.lists);
+  render::PrepareFrame(rt, drawable, I.lists, I.renderScale);
   auto t1 = clock::now();
   I.stats = {};
   I.frame++;
@@ -1170,20 +1203,27 @@ void GLRenderer::Render(Runtime& rt, Vec2 drawable) {
     glClearColor(0.08f, 0.08f, 0.1f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
+  ImDrawData* ui = nullptr;
+  if (I.imguiReady)
+    if (ImDrawData* dd = imgui::DrawData(); dd && dd->Valid) ui = dd;
+  bool stretched = false;
   if (I.windowFbo) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.sceneFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, winW, winH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    I.stats.drawCalls++;
     I.windowFbo = 0;
+    I.stats.drawCalls++;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, GLsizei(drawable.x), GLsizei(drawable.y));
+    if (ui) {
+      I.DrawUi(*ui, I.sceneColor);
+      stretched = true;
+    } else {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, I.sceneFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, winW, winH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, GLsizei(drawable.x), GLsizei(drawable.y));
-  if (I.imguiReady)
-    if (ImDrawData* dd = imgui::DrawData(); dd && dd->Valid) {
-      ImGui::SetCurrentContext(imgui::Context());
-      ImGui_ImplOpenGL3_RenderDrawData(dd);
-    }
+  if (ui && !stretched) I.DrawUi(*ui, 0);
   auto t2 = clock::now();
   I.stats.passes = int(I.lists.passes.size());
   I.stats.meshes = I.lists.meshCount;

@@ -62,7 +62,9 @@ std::vector<unsigned char> ReadFont(const std::string& path, const char* standIn
 
 ImFont* AddFace(ImGuiIO& io, std::vector<unsigned char>& ttf, const char* file, float size, const FontSet& f) {
   ImFontConfig cfg;
-  cfg.OversampleH = 2;
+  // Sideways oversampling sharpens subpixel placement, which only small text shows; the large
+  // faces fill most of the atlas, and they would double it.
+  cfg.OversampleH = size < 30.f ? 2 : 1;
   cfg.OversampleV = 1;
   cfg.PixelSnapH = false;
   std::snprintf(cfg.Name, sizeof cfg.Name, "%s, %.0fpx", file, size);
@@ -95,6 +97,8 @@ void Fonts::Load() {
   f.bold.clear();
   ImGuiIO& io = ImGui::GetIO();
   f.firstConfig = io.Fonts->ConfigData.Size;
+  // As tall as the glyphs need: a power-of-two height left most of a 2048-wide atlas empty.
+  io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   if (f.ranges.empty()) {
     ImFontGlyphRangesBuilder b;
     b.AddRanges(io.Fonts->GetGlyphRangesDefault());

@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/FramePrep.h"
 #include "engine/render/Light.h"
+#include "engine/render/RenderTexture.h"
 
 using namespace engine;
 
@@ -52,8 +53,9 @@ TEST(ShadowFit, TheMapCoversWhatTheViewSeesOfTheGroundAtAFixedDensity) {
         if (glm::length(g - pass.position) > 60) continue;  // beyond the shadow distance: unshadowed, as ever
         EXPECT_TRUE(InMap(pass, g)) << c.what << ": ground seen at " << x << "," << y;
         // Something standing there, in view: its top is shadowed too.
-        if (std::abs(x) < 1 && std::abs(y) < 1)
+        if (std::abs(x) < 1 && std::abs(y) < 1) {
           EXPECT_TRUE(InMap(pass, g + Vec3(0, 2, 0))) << c.what << ": a character's head at " << x << "," << y;
+        }
       }
     EXPECT_GE(pass.shadow.texels, lastTexels) << c.what << ": more ground in view, more texels";
     EXPECT_LE(pass.shadow.texels, 1024);
@@ -65,6 +67,41 @@ TEST(ShadowFit, TheMapCoversWhatTheViewSeesOfTheGroundAtAFixedDensity) {
   render::FrameLists fl;
   render::PrepareFrame(rt, {1280, 720}, fl);
   EXPECT_LE(fl.passes[0].shadow.texels, 768);
+}
+
+// Drawn at a fraction of the window's pixels, the view keeps its shadow texels per pixel; a
+// camera into a texture keeps its own.
+TEST(ShadowFit, TheWindowsRenderScaleScalesItsMapAndNoOtherCamerasMap) {
+  Runtime rt;
+  GameObject* sun = rt.CreateObject("sun");
+  sun->transform().SetEulerAngles({50, -30, 0});
+  sun->AddComponent<Light>()->shadowDistance = 60;
+  GameObject* cam = rt.CreateObject("cam");
+  cam->AddComponent<Camera>();
+  cam->transform().SetPosition({3, 12, -7.2f});  // a close view from above
+  cam->transform().SetEulerAngles({60, 0, 0});
+  GameObject* shot = rt.CreateObject("shot");
+  auto* into = shot->AddComponent<Camera>();
+  into->targetTexture = std::make_shared<RenderTexture>(256, 256);
+  shot->transform().SetPosition({3, 12, -7.2f});
+  shot->transform().SetEulerAngles({60, 0, 0});
+  auto texels = [&](float scale, bool target) {
+    render::FrameLists fl;
+    render::PrepareFrame(rt, {1280, 720}, fl, scale);
+    for (auto& p : fl.passes)
+      if (bool(p.target) == target) {
+        EXPECT_TRUE(InMap(p, {3, 0, 0})) << "what the camera looks at stays covered at " << scale;
+        return p.shadow.texels;
+      }
+    ADD_FAILURE() << "no such pass";
+    return 0;
+  };
+  const int full = texels(1.f, false);
+  ASSERT_GT(full, 512) << "the view needs a large map";
+  ASSERT_LT(full, 1024) << "and one below the largest, which would clip what it asks for";
+  EXPECT_NEAR(texels(0.5f, false), full / 2, 128) << "half the pixels per side, half the texels per side";
+  EXPECT_GE(texels(0.05f, false), 256) << "never below the smallest map";
+  EXPECT_EQ(texels(0.5f, true), texels(1.f, true));
 }
 
 }  // namespace
