@@ -53,6 +53,10 @@ std::string RenderScaleSetting::Note(RenderScaleChoice choice) {
 bool RenderScaleProbe::Feed(double frameMs) {
   if (done_) return false;
   if (seen_++ < kWarmupFrames) return false;
+  if (countdownMs_ < kCountdownMs) {
+    countdownMs_ += frameMs;
+    return false;
+  }
   samples_.push_back(frameMs);
   if (int(samples_.size()) < kSampleFrames) return false;
   auto mid = samples_.begin() + samples_.size() / 2;
@@ -76,6 +80,7 @@ bool RenderScaleProbe::Feed(double frameMs) {
 
 void RenderScaleProbe::Restart() {
   seen_ = 0;
+  countdownMs_ = 0;
   samples_.clear();
 }
 

@@ -37,7 +37,11 @@ class RenderScaleSetting {
 class RenderScaleProbe {
  public:
   static constexpr int kWarmupFrames = 30, kSampleFrames = 60;
-  static constexpr double kBudgetMs = 1000.0 / 55;
+  // Then, once a match, the countdown: the bots stand and nothing explodes, so it draws
+  // faster than play does.
+  static constexpr double kCountdownMs = 4000;
+  // A whole 60 fps frame: the fit is of medians, so a budget above it settles below 60.
+  static constexpr double kBudgetMs = 1000.0 / 60;
   static constexpr int kSecondPercent = 70;
 
   float scale() const { return float(percent_) / 100.f; }
@@ -53,6 +57,7 @@ class RenderScaleProbe {
  private:
   int percent_ = 100;
   int seen_ = 0;
+  double countdownMs_ = 0;
   double fullMs_ = 0;
   bool done_ = false;
   std::vector<double> samples_;

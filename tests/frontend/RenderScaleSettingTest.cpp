@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -24,27 +26,28 @@ TEST(RenderScaleProbe, PicksTheLargestScaleThatFitsTheBudget) {
     const char* what;
   } cases[] = {
       {12, 9, 100, "fast enough at full size"},
-      {18.1, 15, 100, "just inside the budget"},
-      {19.3, 13.8, 85, "mostly per-pixel cost: a small step is enough"},
-      {24, 16.5, 70, "two steps"},
-      {26, 18.6, 60, "60 fits where 70 does not"},
+      {16.5, 14, 100, "just inside a 60 fps frame"},
+      {17.6, 12.6, 85, "mostly per-pixel cost: a small step is enough"},
+      {22, 15.2, 70, "two steps"},
+      {26, 17.5, 60, "60 fits where 70 does not"},
       {45, 34, 50, "a large fixed cost: as small as the setting goes"},
       {30, 31, 50, "noise (slower when smaller) and too slow at the second scale"},
-      {20, 18.5, 60, "the fit finds 60 when the measured 70 is over: not straight to the smallest"},
+      {19.8, 17, 60, "the fit finds 60 when the measured 70 is over: not straight to the smallest"},
   };
   for (const Case& c : cases) EXPECT_EQ(RenderScaleProbe::Choose(c.fullMs, c.secondMs), c.expected) << c.what;
 }
 
-TEST(RenderScaleProbe, WarmsUpSamplesAndSettlesOnce) {
+TEST(RenderScaleProbe, WarmsUpSkipsTheCountdownSamplesAndSettlesOnce) {
   auto run = [](RenderScaleProbe& p, int frames, double ms) {
     int settled = 0;
     for (int i = 0; i < frames; ++i) settled += p.Feed(ms);
     return settled;
   };
+  auto countdown = [](double ms) { return int(std::ceil(RenderScaleProbe::kCountdownMs / ms)); };
   const int stage = RenderScaleProbe::kWarmupFrames + RenderScaleProbe::kSampleFrames;
   {
     RenderScaleProbe fast;
-    EXPECT_EQ(run(fast, stage - 1, 10), 0);
+    EXPECT_EQ(run(fast, stage + countdown(10) - 1, 10), 0);
     EXPECT_FALSE(fast.done());
     EXPECT_EQ(run(fast, 1, 10), 1);
     EXPECT_EQ(fast.result(), 100);
@@ -53,21 +56,23 @@ TEST(RenderScaleProbe, WarmsUpSamplesAndSettlesOnce) {
   }
   {
     RenderScaleProbe slow;
-    // Warm-up frames (a scene loading, shaders compiling) are not counted.
+    // Warm-up frames (a scene loading, shaders compiling) are not counted, nor the countdown's
+    // quick ones: counted, they would pass the full size.
     EXPECT_EQ(run(slow, RenderScaleProbe::kWarmupFrames, 500), 0);
+    EXPECT_EQ(run(slow, countdown(8), 8), 0);
     EXPECT_EQ(run(slow, RenderScaleProbe::kSampleFrames, 24), 0);
     EXPECT_FALSE(slow.done());
     EXPECT_FLOAT_EQ(slow.scale(), RenderScaleProbe::kSecondPercent / 100.f) << "measures a second scale";
-    // A few hitches inside the sample do not move the median.
+    // The second scale only warms up; a few hitches inside the sample do not move the median.
     for (int i = 0; i < stage; ++i) slow.Feed(i % 20 == 0 ? 200 : 16.5);
     EXPECT_TRUE(slow.done());
     EXPECT_EQ(slow.result(), 70);
   }
   {
     RenderScaleProbe p;
-    run(p, stage - 5, 40);
+    run(p, stage + countdown(40) - 5, 40);
     p.Restart();  // another screen came up: what was sampled is not of the match
-    EXPECT_EQ(run(p, stage - 1, 10), 0);
+    EXPECT_EQ(run(p, stage + countdown(10) - 1, 10), 0);
     EXPECT_EQ(run(p, 1, 10), 1);
     EXPECT_EQ(p.result(), 100);
   }
