@@ -9,6 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/window/Platform.h"
 
@@ -36,6 +37,8 @@ class GLFixture : public ::testing::Test {
     std::unique_ptr<engine::GLRenderer> r;
     std::string err;
     if (!engine::OpenWindow(o, w, r, &err)) GTEST_SKIP() << "no OpenGL 3.3 here: " << err;
+    // A scene loaded by an earlier test leaves its sky, fog and ambient light behind.
+    engine::RenderSettings::Reset();
     rt = std::make_unique<engine::Runtime>();
     ws = rt->AddSystem<engine::WindowSystem>(std::move(w), std::move(r), engine::InputMap{});
   }

@@ -25,14 +25,20 @@ bool InMap(const render::CameraPass& pass, Vec3 world) {
   return std::abs(n.x) <= 1.f && std::abs(n.y) <= 1.f && std::abs(n.z) <= 1.f;
 }
 
-// The map covers the ground the view sees, and its texels follow the size of that ground.
-TEST(ShadowFit, TheMapCoversWhatTheViewSeesOfTheGroundAtAFixedDensity) {
-  Runtime rt;
+// A sun with shadows to 60 m, and a camera for the caller to place.
+GameObject* SunAndCamera(Runtime& rt) {
   GameObject* sun = rt.CreateObject("sun");
   sun->transform().SetEulerAngles({50, -30, 0});
   sun->AddComponent<Light>()->shadowDistance = 60;
   GameObject* cam = rt.CreateObject("cam");
   cam->AddComponent<Camera>();
+  return cam;
+}
+
+// The map covers the ground the view sees, and its texels follow the size of that ground.
+TEST(ShadowFit, TheMapCoversWhatTheViewSeesOfTheGroundAtAFixedDensity) {
+  Runtime rt;
+  GameObject* cam = SunAndCamera(rt);
   struct Case {
     float height, pitch;
     const char* what;
@@ -73,11 +79,7 @@ TEST(ShadowFit, TheMapCoversWhatTheViewSeesOfTheGroundAtAFixedDensity) {
 // camera into a texture keeps its own.
 TEST(ShadowFit, TheWindowsRenderScaleScalesItsMapAndNoOtherCamerasMap) {
   Runtime rt;
-  GameObject* sun = rt.CreateObject("sun");
-  sun->transform().SetEulerAngles({50, -30, 0});
-  sun->AddComponent<Light>()->shadowDistance = 60;
-  GameObject* cam = rt.CreateObject("cam");
-  cam->AddComponent<Camera>();
+  GameObject* cam = SunAndCamera(rt);
   cam->transform().SetPosition({3, 12, -7.2f});  // a close view from above
   cam->transform().SetEulerAngles({60, 0, 0});
   GameObject* shot = rt.CreateObject("shot");
