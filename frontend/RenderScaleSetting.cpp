@@ -90,9 +90,11 @@ int RenderScaleProbe::Choose(double fullMs, double secondMs) {
   const double perPixel = (fullMs - secondMs) / (1.0 - s2);  // the cost of the whole screen's pixels
   if (!(perPixel > 0)) return secondMs <= kBudgetMs ? kSecondPercent : 50;  // noise: trust the direct figure
   const double fixed = fullMs - perPixel;
+  auto at = [&](int p) { return fixed + perPixel * (p * p / 1e4); };
   for (int p : {85, 70, 60})
-    if (fixed + perPixel * (p * p / 1e4) <= kBudgetMs) return p;
-  return 50;
+    if (at(p) <= kBudgetMs) return p;
+  // Softer than the settings go, only to keep the match playable.
+  return at(50) <= kPlayableMs ? 50 : 40;
 }
 
 RenderScaleSystem::~RenderScaleSystem() {

@@ -13,7 +13,7 @@ enum class RenderScaleChoice { Auto = 0, Full = 100, High = 85, Medium = 70, Low
 class RenderScaleSetting {
  public:
   static constexpr ChoicePreference Preference{"RenderScale", 0, {0, 100, 85, 70, 50}};
-  static constexpr ChoicePreference Measured{"RenderScaleMeasured", 0, {0, 100, 85, 70, 60, 50}};
+  static constexpr ChoicePreference Measured{"RenderScaleMeasured", 0, {0, 100, 85, 70, 60, 50, 40}};
   static constexpr RenderScaleChoice kChoices[] = {RenderScaleChoice::Auto, RenderScaleChoice::Full,
                                                    RenderScaleChoice::High, RenderScaleChoice::Medium,
                                                    RenderScaleChoice::Low};
@@ -33,7 +33,8 @@ class RenderScaleSetting {
 };
 
 // Measures the match's frame time at full size and at one smaller scale, and picks the largest
-// scale that keeps a frame within budget, fitting time = fixed + per-pixel * scale².
+// scale that keeps a frame within budget, fitting time = fixed + per-pixel * scale². Where none
+// does, 50 %, or 40 % where even 50 % would fall under 30 fps.
 class RenderScaleProbe {
  public:
   static constexpr int kWarmupFrames = 30, kSampleFrames = 60;
@@ -42,6 +43,7 @@ class RenderScaleProbe {
   static constexpr double kCountdownMs = 4000;
   // A whole 60 fps frame: the fit is of medians, so a budget above it settles below 60.
   static constexpr double kBudgetMs = 1000.0 / 60;
+  static constexpr double kPlayableMs = 1000.0 / 30;
   static constexpr int kSecondPercent = 70;
 
   float scale() const { return float(percent_) / 100.f; }

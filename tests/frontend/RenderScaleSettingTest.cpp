@@ -30,7 +30,8 @@ TEST(RenderScaleProbe, PicksTheLargestScaleThatFitsTheBudget) {
       {17.6, 12.6, 85, "mostly per-pixel cost: a small step is enough"},
       {22, 15.2, 70, "two steps"},
       {26, 17.5, 60, "60 fits where 70 does not"},
-      {45, 34, 50, "a large fixed cost: as small as the setting goes"},
+      {45, 34, 50, "a large fixed cost: as small as the settings go, which still holds 30 fps"},
+      {58, 50, 40, "under 30 fps even at 50: smaller still"},
       {30, 31, 50, "noise (slower when smaller) and too slow at the second scale"},
       {19.8, 17, 60, "the fit finds 60 when the measured 70 is over: not straight to the smallest"},
   };
