@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing. apt's own output
-# goes to a log in the build folder, shown if the installation fails. Extra package names given as
-# arguments are installed as well (the sanitizer and fuzz builds add clang this way).
+# goes to a log in the build folder (BUILD_DIR, default build), shown if the installation fails.
+# Extra package names given as arguments are installed as well (the sanitizer and fuzz builds add
+# clang this way); after --only, just the packages named (the browser build and its tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libsdl2-mixer-dev libbullet-dev librecast-dev libimgui-dev nlohmann-json3-dev
-  libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev libglm-dev libstb-dev
-  fonts-dejavu-core libfmt-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
-  "$@"
-)
+if [ "${1:-}" = "--only" ]; then
+  shift
+  PACKAGES=("$@")
+else
+  PACKAGES=(
+    build-essential cmake ninja-build pkg-config git
+    libsdl2-dev libsdl2-mixer-dev libbullet-dev librecast-dev libimgui-dev nlohmann-json3-dev
+    libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev libglm-dev libstb-dev
+    fonts-dejavu-core libfmt-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
+    "$@"
+  )
+fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -25,27 +25,7 @@ while [ $# -gt 0 ]; do
 done
 
 # --- packages: the browser, the DevTools client, node ---------------------------------------------
-PACKAGES=(chromium python3 python3-websocket nodejs)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "need root (or sudo) to install: ${missing[*]}" >&2; exit 1; }
-    SUDO=sudo
-  fi
-  mkdir -p "$BUILD"
-  log="$BUILD/web-test-apt.log"
-  echo "installing ${missing[*]} (apt's output: $log)"
-  if ! { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
-         $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
-    echo "installing the packages failed; the end of $log:" >&2
-    tail -n 40 "$log" >&2
-    exit 1
-  fi
-fi
+BUILD_DIR="$BUILD" scripts/deps.sh --only chromium python3 python3-websocket nodejs
 # Debian's interpreter, where python3-websocket lives (a python3 earlier on PATH may lack it).
 PY=/usr/bin/python3
 

@@ -40,25 +40,7 @@ step "packages"
 PACKAGES=(emscripten nodejs node-acorn cmake ninja-build make dpkg-dev xz-utils gzip tcl
   build-essential ca-certificates
   nlohmann-json3-dev libglm-dev libtweeny-dev libstb-dev fonts-dejavu-core googletest)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ -n "$SUDO" ] && ! command -v sudo >/dev/null; then
-    echo "need root (or sudo) to install: ${missing[*]}" >&2; exit 1
-  fi
-  log="$BUILD/web-apt.log"
-  echo "installing ${missing[*]} (apt's output: $log)"
-  if ! { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
-         $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
-    echo "installing the packages failed; the end of $log:" >&2
-    tail -n 40 "$log" >&2
-    exit 1
-  fi
-fi
+BUILD_DIR="$BUILD" scripts/deps.sh --only "${PACKAGES[@]}"
 step_done
 
 export NODE_PATH=/usr/share/nodejs  # Debian's emcc finds node-acorn there
