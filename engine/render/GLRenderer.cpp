@@ -594,6 +594,10 @@ struct GLRenderer::Impl {
 
   uint64_t frame = 0;
 
+  // Kept between frames so their buffers are reused.
+  ImDrawList stretchList{nullptr};
+  std::vector<ImDrawList*> uiLists;
+
   // The interface's draw lists, behind them (when given) the scene target stretched over the
   // window: through the interface's own program, already compiled for its images, where a
   // framebuffer blit makes llvmpipe build its blitter's shaders and pays more per pixel.
@@ -603,18 +607,17 @@ struct GLRenderer::Impl {
       ImGui_ImplOpenGL3_RenderDrawData(&dd);
       return;
     }
-    ImDrawList back(ImGui::GetDrawListSharedData());
+    ImDrawList& back = stretchList;
+    back._Data = ImGui::GetDrawListSharedData();  // the context may be a new one
     back._ResetForNewFrame();
     const ImVec2 lo = dd.DisplayPos, hi(dd.DisplayPos.x + dd.DisplaySize.x, dd.DisplayPos.y + dd.DisplaySize.y);
     back.PushClipRect(lo, hi);
     back.AddImage(reinterpret_cast<ImTextureID>(intptr_t(scene)), lo, hi, ImVec2(0, 1), ImVec2(1, 0));
-    std::vector<ImDrawList*> lists;
-    lists.reserve(size_t(dd.CmdListsCount) + 1);
-    lists.push_back(&back);
-    lists.insert(lists.end(), dd.CmdLists, dd.CmdLists + dd.CmdListsCount);
+    uiLists.assign(1, &back);
+    uiLists.insert(uiLists.end(), dd.CmdLists, dd.CmdLists + dd.CmdListsCount);
     ImDrawData all = dd;
-    all.CmdLists = lists.data();
-    all.CmdListsCount = int(lists.size());
+    all.CmdLists = uiLists.data();
+    all.CmdListsCount = int(uiLists.size());
     all.TotalVtxCount += back.VtxBuffer.Size;
     all.TotalIdxCount += back.IdxBuffer.Size;
     ImGui_ImplOpenGL3_RenderDrawData(&all);
