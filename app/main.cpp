@@ -78,6 +78,9 @@ std::string OpenWindowOrSayWhyNot(engine::Runtime& rt, const app::ParsedOptions&
   wo.height = int(opt.GetInt("height", 720));
   wo.fullscreen = opt.Has("fullscreen");
   wo.vsync = !opt.Has("no-vsync");
+  // A view drawn below full size goes through the renderer's target, with its own depth buffer.
+  // Chosen once: a scale changed later in the run still draws right either way.
+  wo.depth = RenderScaleSetting::Effective() >= 1.f;
   std::unique_ptr<engine::Window> w;
   std::unique_ptr<engine::GLRenderer> r;
   std::string error;

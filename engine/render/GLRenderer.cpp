@@ -551,9 +551,10 @@ struct GLRenderer::Impl {
   RenderStats stats;
   bool imguiReady = false;
   GLuint fontTex = 0;
-  // The window's cameras draw here when the render scale is below 1, then it is stretched to
-  // the window: llvmpipe's cost is mostly per pixel.
+  // The window's cameras draw here when the render scale is below 1 (llvmpipe's cost is mostly
+  // per pixel), or always when the window has no depth buffer; then it is stretched to the window.
   float renderScale = 1;
+  bool windowDepth = true;  // false: the window has no depth buffer, so its views always draw into sceneFbo
   GLuint windowFbo = 0;  // what a pass without a target binds: 0 or sceneFbo
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   int sceneW = 0, sceneH = 0;
@@ -572,7 +573,7 @@ struct GLRenderer::Impl {
     ReleaseScene();
     glGenFramebuffers(1, &sceneFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    // No alpha: blended draws leave the scene's alpha below one, and the stretch blends.
+    // No alpha: blended draws would leave it below one, and nothing reads it.
     glGenTextures(1, &sceneColor);
     DefineLinearTexture(sceneColor, GL_RGB8, w, h, GL_RGB, nullptr);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
@@ -612,7 +613,10 @@ struct GLRenderer::Impl {
     back._ResetForNewFrame();
     const ImVec2 lo = dd.DisplayPos, hi(dd.DisplayPos.x + dd.DisplaySize.x, dd.DisplayPos.y + dd.DisplaySize.y);
     back.PushClipRect(lo, hi);
+    // The scene has no alpha, so blending it would only read the window back for nothing.
+    back.AddCallback([](const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }, nullptr);
     back.AddImage(reinterpret_cast<ImTextureID>(intptr_t(scene)), lo, hi, ImVec2(0, 1), ImVec2(1, 0));
+    back.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
     uiLists.assign(1, &back);
     uiLists.insert(uiLists.end(), dd.CmdLists, dd.CmdLists + dd.CmdListsCount);
     ImDrawData all = dd;
@@ -1001,6 +1005,12 @@ bool GLRenderer::Init(std::string* error) {
     return false;
   }
 #endif
+  {
+    GLint depth = GL_NONE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depth);
+    I.windowDepth = depth != GL_NONE;
+  }
   I.meshProg = program(kMeshVS, MeshFragmentSource(kBaseVariant).c_str(), error);
   I.shadowProg = I.meshProg ? program(kShadowVS, kShadowFS, error) : 0;
   I.skyProg = I.shadowProg ? program(kSkyVS, kSkyFS, error) : 0;
@@ -1179,7 +1189,8 @@ void GLRenderer::Render(Runtime& rt, Vec2 drawable) {
   bool toWindow = false;
   for (auto& pass : I.lists.passes) toWindow = toWindow || !pass.target;
   I.windowFbo = 0;
-  if (toWindow && (sw < winW || sh < winH) && I.EnsureScene(sw, sh)) {
+  const bool throughTarget = sw < winW || sh < winH || !I.windowDepth;
+  if (toWindow && throughTarget && I.EnsureScene(sw, sh)) {
     I.windowFbo = I.sceneFbo;
     const float kx = float(sw) / float(winW), ky = float(sh) / float(winH);
     for (auto& pass : I.lists.passes)
@@ -1189,7 +1200,7 @@ void GLRenderer::Render(Runtime& rt, Vec2 drawable) {
     glViewport(0, 0, sw, sh);
     glClearColor(0.08f, 0.08f, 0.1f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else if (sw >= winW && sh >= winH && I.sceneFbo) {
+  } else if (!throughTarget && I.sceneFbo) {
     I.ReleaseScene();
   }
   {

@@ -47,8 +47,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string* erro
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
 #endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, o.depth ? 24 : 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, o.depth ? 8 : 0);
 
   std::unique_ptr<Window> w(new Window());
   StderrCapture quiet("video");  // the GL driver's probing (DRI, EGL) is reported as the error below

@@ -13,6 +13,10 @@ struct WindowOptions {
   int width = 1280, height = 720;
   bool fullscreen = false;
   bool vsync = true;
+  // Depth and stencil buffers of the window's own: only a 3D view drawn straight into the window
+  // needs them. Without, every view draws into the renderer's target and the window holds only
+  // the composed picture (a window-sized depth buffer less).
+  bool depth = true;
 };
 
 enum class DisplayKind {

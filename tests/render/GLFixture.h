@@ -33,6 +33,7 @@ class GLFixture : public ::testing::Test {
     o.width = 320;
     o.height = 180;
     o.vsync = false;
+    o.depth = windowDepth;
     std::unique_ptr<engine::Window> w;
     std::unique_ptr<engine::GLRenderer> r;
     std::string err;
@@ -42,6 +43,7 @@ class GLFixture : public ::testing::Test {
     rt = std::make_unique<engine::Runtime>();
     ws = rt->AddSystem<engine::WindowSystem>(std::move(w), std::move(r), engine::InputMap{});
   }
+  bool windowDepth = true;  // a fixture that sets it false before SetUp gets a window without depth
   void TearDown() override {
     rt.reset();
     engine::Input::Get().Reset();

@@ -86,4 +86,33 @@ TEST_F(RenderScaleTest, TheWorldFillsTheWindowAtAnyScaleAndTheInterfaceStaysShar
   }
 }
 
+// A window opened without depth (the player's scale was below full size at start) still draws
+// the world right when the scale is then set to full size: through the renderer's own target.
+class DepthlessWindowTest : public test::GLFixture {
+ protected:
+  DepthlessWindowTest() { windowDepth = false; }
+};
+
+TEST_F(DepthlessWindowTest, NearerThingsHideFartherOnesAtEveryScale) {
+  TopCamera();
+  // Unlit: a pixel is the box's colour. The far box is the later one, so order alone would show it.
+  auto box = [&](Vec3 pos, Color col) {
+    auto* mr = Shape(MeshShape::Box({3, 1, 3}), col, pos);
+    mr->material.unlit = true;
+  };
+  box({0, 2, 0}, {1, 0, 0, 1});
+  box({1, 0, 0}, {0, 0, 1, 1});
+  for (float scale : {1.f, 0.5f, 1.f}) {
+    ws->renderer().SetRenderScale(scale);
+    auto img = Capture();
+    const int cx = img.width / 2, cy = img.height / 2;
+    Rgb overlap = PixelAt(img, cx, cy);
+    EXPECT_GT(overlap.r, 240) << "scale " << scale << ": the nearer red box covers the farther one";
+    EXPECT_LT(overlap.b, 15) << "scale " << scale;
+    // Right of the red box only the blue one is seen.
+    Rgb right = PixelAt(img, cx + int(2 * img.height / 10.f), cy);
+    EXPECT_GT(right.b, 240) << "scale " << scale;
+  }
+}
+
 }  // namespace
