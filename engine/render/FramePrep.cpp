@@ -195,6 +195,9 @@ void collectQuads(Runtime& rt, CameraPass& pass, FrameLists& out, std::vector<Pe
   out.quadCount += int(pass.quads.size() / 4);
 }
 
+// The window's render scale at and below which a soft sun's shadows are drawn hard.
+constexpr float kHardShadowScale = 0.5f;
+
 // Metres of depth the shadow map covers along the light.
 constexpr float kShadowDepthRange = 120.f;
 
@@ -351,7 +354,9 @@ void PrepareFrame(Runtime& rt, Vec2 screen, FrameLists& out, float windowScale) 
       pass.shadow.viewProj = lightMatrix(*sun, pass, density, pass.shadow.texels);
       pass.shadow.lightDir = out.light.direction;
       pass.shadow.strength = std::clamp(sun->shadowStrength, 0.f, 1.f);
-      pass.shadow.soft = sun->shadows == LightShadows::Soft;
+      // At half size and below, the stretch blurs a shadow's edge more than the soft taps do;
+      // one tap there costs a fifth as much per pixel.
+      pass.shadow.soft = sun->shadows == LightShadows::Soft && density > kHardShadowScale;
       // Window depth runs 0..1 over the range: metres to depth units.
       pass.shadow.bias = std::max(0.f, sun->shadowBias) / kShadowDepthRange;
     }

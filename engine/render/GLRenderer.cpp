@@ -57,10 +57,11 @@ uniform int uPattern;
 #endif
 #define uUnlit MODE
 #define uReceive RECEIVE
+#define uSoft SOFT
 in vec3 vWorld; in vec3 vNormal; in vec4 vLight; in vec3 vLocal; in vec3 vLocalN;
 out vec4 frag;
 uniform vec4 uColor; uniform vec3 uEmission; uniform float uDissolve, uSmooth;
-uniform int uShadowOn, uSoft;
+uniform int uShadowOn;
 uniform vec3 uLightDir, uLightColor, uAmbient, uCamPos;
 uniform sampler2DShadow uShadow; uniform float uShadowStrength, uBias, uTexel;
 uniform int uFog; uniform vec3 uFogColor; uniform vec2 uFogRange;
@@ -425,7 +426,7 @@ void releaseTarget(RenderTexture& rt) {
 }
 
 struct MeshUniforms {
-  GLint model, viewProj, lightVP, normalMat, color, emission, dissolve, smooth, unlit, receive, shadowOn, soft, lightDir,
+  GLint model, viewProj, lightVP, normalMat, color, emission, dissolve, smooth, unlit, receive, shadowOn, lightDir,
       lightColor, ambient, camPos, shadow, shadowStrength, bias, texel, fog, fogColor, fogRange, pattern, patColor,
       patScale, half;
 };
@@ -437,21 +438,27 @@ namespace {
 // Which compiled mesh shader an item needs.
 constexpr int kPropPatterns = 15;
 
-int MeshVariant(int pattern, bool dissolve, int mode, bool receive) {
+// Soft shadows are compiled in, not chosen by a uniform: llvmpipe runs both sides of a branch, so
+// a uniform choice paid for the soft taps and the hard one on every shadowed pixel.
+int MeshVariant(int pattern, bool dissolve, int mode, bool receive, bool soft) {
   // Unlit and glow shading never read the pattern or the shadow: one shader each.
   if (mode != 0) pattern = 0, receive = false;
+  if (!receive) soft = false;
   if (pattern >= int(SurfacePattern::Planks)) pattern = kPropPatterns;
-  return std::clamp(pattern, 0, 15) | (dissolve ? 16 : 0) | (std::clamp(mode, 0, 2) << 5) | (receive ? 128 : 0);
+  return std::clamp(pattern, 0, 15) | (dissolve ? 16 : 0) | (std::clamp(mode, 0, 2) << 5) | (receive ? 128 : 0) |
+         (soft ? 256 : 0);
 }
 
-// Plain, lit and shadowed: compiled at start-up, and what a variant that fails to compile falls back to.
+// Plain, lit, with hard shadows: compiled at start-up, and what a variant that fails to compile
+// falls back to.
 constexpr int kBaseVariant = 128;
 
 std::string MeshFragmentSource(int variant) {
   const int pattern = (variant & 15) == kPropPatterns ? -1 : variant & 15;
   return "#version 330 core\n#define PATTERN " + std::to_string(pattern) + "\n#define DISSOLVE " +
          std::to_string((variant >> 4) & 1) + "\n#define MODE " + std::to_string((variant >> 5) & 3) +
-         "\n#define RECEIVE " + std::to_string((variant >> 7) & 1) + "\n" + kMeshFS;
+         "\n#define RECEIVE " + std::to_string((variant >> 7) & 1) + "\n#define SOFT " +
+         std::to_string((variant >> 8) & 1) + "\n" + kMeshFS;
 }
 
 struct MeshProgram {
@@ -463,7 +470,7 @@ struct MeshProgram {
 MeshUniforms meshUniforms(GLuint prog) {
   auto U = [&](const char* n) { return glGetUniformLocation(prog, n); };
   return {U("uModel"), U("uViewProj"), U("uLightVP"), U("uNormalMat"), U("uColor"), U("uEmission"), U("uDissolve"),
-          U("uSmooth"), U("uUnlit"), U("uReceive"), U("uShadowOn"), U("uSoft"), U("uLightDir"), U("uLightColor"),
+          U("uSmooth"), U("uUnlit"), U("uReceive"), U("uShadowOn"), U("uLightDir"), U("uLightColor"),
           U("uAmbient"), U("uCamPos"), U("uShadow"), U("uShadowStrength"), U("uBias"), U("uTexel"), U("uFog"),
           U("uFogColor"), U("uFogRange"), U("uPattern"), U("uPatColor"), U("uPatScale"), U("uHalf")};
 }
@@ -480,7 +487,8 @@ struct GLRenderer::Impl {
   struct {
     Mat4 viewProj{1}, lightVP{1};
     Vec3 lightDir{0}, lightColor{0}, ambient{0}, camPos{0};
-    int shadowOn = 0, soft = 0;
+    int shadowOn = 0;
+    bool soft = false;
     float strength = 0, bias = 0, texel = 1.f / kShadowSize;
   } shared;
 
@@ -520,7 +528,6 @@ struct GLRenderer::Impl {
       glUniform3f(u.ambient, shared.ambient.x, shared.ambient.y, shared.ambient.z);
       glUniform3f(u.camPos, shared.camPos.x, shared.camPos.y, shared.camPos.z);
       glUniform1i(u.shadowOn, shared.shadowOn);
-      glUniform1i(u.soft, shared.soft);
       glUniform1f(u.shadowStrength, shared.strength);
       glUniform1f(u.bias, shared.bias);
       glUniform1f(u.texel, shared.texel);
@@ -824,7 +831,7 @@ struct GLRenderer::Impl {
     for (auto& it : items) {
       if (blended) glBlendFunc(GL_SRC_ALPHA, it.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
       if (seeThrough) {
-        const MeshUniforms& mu = UseMesh(MeshVariant(0, false, 2, false)).mu;
+        const MeshUniforms& mu = UseMesh(MeshVariant(0, false, 2, false, false)).mu;
         glUniformMatrix4fv(mu.model, 1, GL_FALSE, &it.model[0][0]);
         glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
         glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, &nm[0][0]);
@@ -840,7 +847,7 @@ struct GLRenderer::Impl {
       }
       const GpuMesh& m = Mesh(ScreenDetail(pass, it));
       const MeshUniforms& mu =
-          UseMesh(MeshVariant(it.unlit ? 0 : it.pattern, it.dissolve > 0, it.unlit ? 1 : 0, it.receiveShadows)).mu;
+          UseMesh(MeshVariant(it.unlit ? 0 : it.pattern, it.dissolve > 0, it.unlit ? 1 : 0, it.receiveShadows, shared.soft)).mu;
       glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
       glUniformMatrix4fv(mu.model, 1, GL_FALSE, &it.model[0][0]);
       glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, &nm[0][0]);
@@ -908,7 +915,7 @@ struct GLRenderer::Impl {
     shared.ambient = {a.r * ai, a.g * ai, a.b * ai};
     shared.camPos = pass.position;
     shared.shadowOn = pass.shadow.enabled ? 1 : 0;
-    shared.soft = pass.shadow.soft ? 1 : 0;
+    shared.soft = pass.shadow.soft;
     shared.strength = pass.shadow.strength;
     shared.bias = pass.shadow.bias;
     glActiveTexture(GL_TEXTURE1);

@@ -106,4 +106,29 @@ TEST(ShadowFit, TheWindowsRenderScaleScalesItsMapAndNoOtherCamerasMap) {
   EXPECT_EQ(texels(0.5f, true), texels(1.f, true));
 }
 
+// At half size and below, the stretch softens shadow edges by itself: the window's view takes the
+// cheaper hard shadows there. A camera into a texture is not stretched and keeps them soft.
+TEST(ShadowFit, ASoftSunIsDrawnHardOnlyInAWindowViewAtHalfSizeOrLess) {
+  Runtime rt;
+  GameObject* cam = SunAndCamera(rt);
+  cam->transform().SetPosition({3, 12, -7.2f});
+  cam->transform().SetEulerAngles({60, 0, 0});
+  GameObject* shot = rt.CreateObject("shot");
+  shot->AddComponent<Camera>()->targetTexture = std::make_shared<RenderTexture>(256, 256);
+  struct Case {
+    float scale;
+    bool windowSoft;
+  } cases[] = {{1.f, true}, {0.7f, true}, {0.5f, false}, {0.4f, false}};
+  for (const Case& c : cases) {
+    render::FrameLists fl;
+    render::PrepareFrame(rt, {1280, 720}, fl, c.scale);
+    ASSERT_EQ(fl.passes.size(), 2u);
+    for (auto& p : fl.passes) EXPECT_EQ(p.shadow.soft, p.target ? true : c.windowSoft) << "at " << c.scale;
+  }
+  Light::Sun()->shadows = LightShadows::Hard;
+  render::FrameLists fl;
+  render::PrepareFrame(rt, {1280, 720}, fl, 1.f);
+  for (auto& p : fl.passes) EXPECT_FALSE(p.shadow.soft) << "a hard sun stays hard";
+}
+
 }  // namespace
