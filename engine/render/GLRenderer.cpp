@@ -356,8 +356,8 @@ GLuint program(const char* vs, const char* fs, std::string* err) {
 }
 
 // Defines texture t's image with linear filtering, clamped at its edges; what was bound stays
-// bound. The interface's images and the stretched scene share this sampler state, so llvmpipe
-// draws both with one compiled variant of the interface's shader.
+// bound. The interface's images and the scene target sample alike through it, so the interface's
+// shader needs no variant for a sampler state of the scene's own.
 void DefineLinearTexture(GLuint t, GLenum internalFormat, int w, int h, GLenum format, const void* px) {
   GLint prev = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &prev);
