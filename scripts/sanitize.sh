@@ -10,8 +10,12 @@ ROOT=$PWD
 BUILD_DIR=${ASAN_BUILD_DIR:-build-asan}
 JOBS=${JOBS:-$(nproc)}
 
+# intercept_tls_get_addr=0: clang 14's runtime takes a thread-local block that merely sits 16 bytes
+# into a page for an old glibc's block header and reads a size from before it; the leak check at
+# exit then dies scanning that garbage range ("Tracer caught signal 11"), now and then, in runs that
+# load the GL driver. glibc allocates those blocks with malloc, so the leak check still sees them.
 # Leaks inside the GL driver and D-Bus are theirs, not the game's; nothing else is suppressed.
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppressions=0
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
