@@ -9,7 +9,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
-#include "scenes/arena/GameLayers.h"
 
 using namespace engine;
 
@@ -27,7 +26,6 @@ bool Fallen(const GameObject& go) {
 }  // namespace
 
 void DetectPlayers::Start() {
-  gameObject().SetLayer(scenes::layers::BotDetection);
   // The volume never needs to see its own bot's bodies.
   if (auto* mine = GetComponent<Collider>(); mine && bot && Physics::world())
     for (auto* c : bot->GetComponentsInChildren<Collider>(true))
@@ -109,7 +107,7 @@ Routine DetectPlayers::CheckPlayerVisibility(Ref<GameObject> player) {
     bool fired = false;
     RaycastHit hit;
     if (glm::length(dir) > 1e-4f &&
-        Physics::Raycast(from, glm::normalize(dir), hit, playerDetectMaxDistance, 1u << scenes::layers::Player)) {
+        Physics::Raycast(from, glm::normalize(dir), hit, playerDetectMaxDistance, playerLayers)) {
       GameObject* seen = hit.gameObject();
       if (seen == player.get() || (seen && seen->transform().IsChildOf(&player->transform()))) {
         aimAt_ = player;
@@ -173,8 +171,8 @@ Routine DetectPlayers::ActionAfterFiring() {
 }
 
 void DetectPlayers::OnTriggerStay(Collider& other) {
-  // Thrown bombs live on their own layer; the layer test spares a component search per contact.
-  if (isDodgingBomb || !bot || other.gameObject().layer() != scenes::layers::Bomb) return;
+  // Only thrown bombs' colliders come here: the template has this hear their layer alone.
+  if (isDodgingBomb || !bot) return;
   auto* bomb = other.GetComponentInParent<BombExecution>();
   if (!bomb || bomb->exploded()) return;
   // A bot does not run from the bomb it has just thrown.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -17,6 +18,7 @@ class DetectPlayers : public engine::Component {
   engine::Ref<NpcController> npcController;  // empty once the match end removed it
   WeaponController* weaponController = nullptr;
   float playerDetectMaxDistance = 14;
+  uint32_t playerLayers = 0;  // what the visibility ray looks for: the player's body
   engine::Ref<engine::GameObject> toHit;
   engine::RoutineHandle checkPlayerVisibilityCache, fireAtBotCache;
   std::vector<engine::Ref<engine::GameObject>> detectedPlayers;  // entry order; may repeat

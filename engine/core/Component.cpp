@@ -16,6 +16,11 @@ bool Component::isActiveAndEnabled() const {
   return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
 }
 
+void Component::HearTriggerStayFrom(uint32_t layerMask) {
+  stayLayers_ = layerMask;
+  if (gameObject_ && wantsTriggerStay()) gameObject_->RefreshTriggerStayLayers();
+}
+
 void Component::SetEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;

@@ -78,6 +78,14 @@ class Component {
   enum Hook : uint8_t { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kTriggerStay = 8, kTriggerAny = 16 };
   // Whether the class overrides OnTriggerStay: physics sends the per-step call only to those.
   bool wantsTriggerStay() const { return hooks_ & kTriggerStay; }
+  // The layers (a mask, all of them at first) whose colliders this OnTriggerStay hears: physics
+  // sends the per-step call for no other, so a callback that only cares about a few layers says
+  // so here instead of returning early for every pair it meets. The layer is the other
+  // collider's own object's.
+  void HearTriggerStayFrom(uint32_t layerMask);
+  bool hearsTriggerStayFrom(int layer) const {
+    return (hooks_ & kTriggerStay) && layer >= 0 && layer < 32 && (stayLayers_ >> layer & 1u);
+  }
   // Whether it overrides any of the three trigger calls.
   bool wantsTriggers() const { return hooks_ & kTriggerAny; }
 
@@ -98,6 +106,7 @@ class Component {
   bool deferred_ = false;       // created inside a construction scope not yet closed
   bool destroyed_ = false;
   uint8_t hooks_ = 0;
+  uint32_t stayLayers_ = ~0u;
   int32_t listIndex_[3] = {-1, -1, -1};
   std::vector<Scheduler::Entry*> routines_;
   std::vector<std::pair<std::string, std::function<void()>>> invokables_;

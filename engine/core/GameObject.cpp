@@ -7,6 +7,12 @@ namespace engine {
 GameObject::GameObject(Runtime& rt, std::string name) : rt_(rt), name_(std::move(name)), transform_(*this) {}
 GameObject::~GameObject() = default;
 
+void GameObject::RefreshTriggerStayLayers() {
+  triggerStayLayers_ = 0;
+  for (auto& c : components_)
+    if (c->wantsTriggerStay() && !c->destroyed()) triggerStayLayers_ |= c->stayLayers_;
+}
+
 void GameObject::SetLayer(int l) { layer_ = (l < 0 || l > 31) ? 0 : l; }
 
 void GameObject::SetLayerRecursively(int l) {

@@ -80,7 +80,9 @@ class GameObject {
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   // Whether a live component here overrides OnTriggerStay (physics skips the others' objects).
-  bool hasTriggerStayHandlers() const { return triggerStayHandlers_ > 0; }
+  bool hasTriggerStayHandlers() const { return triggerStayLayers_ != 0; }
+  // The layers whose colliders some live component's OnTriggerStay here hears.
+  bool hearsTriggerStayFrom(int layer) const { return layer >= 0 && layer < 32 && (triggerStayLayers_ >> layer & 1u); }
   // Whether a live component here overrides any trigger call (physics tracks no pair nobody hears).
   bool hasTriggerHandlers() const { return triggerHandlers_ > 0; }
 
@@ -94,6 +96,8 @@ class GameObject {
     for (auto* ch : transform_.children()) ch->gameObject().CollectInChildren<T>(out, includeInactive);
   }
   Component* Attach(std::unique_ptr<Component> c, uint8_t hooks);
+  friend class Component;
+  void RefreshTriggerStayLayers();
 
   Runtime& rt_;
   std::string name_;
@@ -105,7 +109,7 @@ class GameObject {
   bool destroyQueued_ = false;
   int scene_ = 0;
   SlotId id_;
-  uint32_t triggerStayHandlers_ = 0;
+  uint32_t triggerStayLayers_ = 0;  // what the live stay handlers hear, together
   uint32_t triggerHandlers_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -184,9 +184,9 @@ Component* Runtime::Attach(GameObject* go, std::unique_ptr<Component> cp, uint8_
   comps_[idx].c = c;
   c->id_ = {idx, comps_[idx].gen};
   IndexComponent(c, idx);
-  if (hooks & Component::kTriggerStay) ++go->triggerStayHandlers_;
   if (hooks & Component::kTriggerAny) ++go->triggerHandlers_;
   go->components_.push_back(std::move(cp));
+  if (hooks & Component::kTriggerStay) go->RefreshTriggerStayLayers();
   AddToLists(c);
   if (constructDepth_ > 0) {
     c->deferred_ = true;
@@ -399,7 +399,7 @@ void Runtime::ReleaseComponent(Component* c) {
   if (c->destroyed_ && c->id_.gen == 0) return;
   c->destroyed_ = true;
   UnindexComponent(c, c->id_.index);
-  if ((c->hooks_ & Component::kTriggerStay) && c->gameObject_->triggerStayHandlers_ > 0) --c->gameObject_->triggerStayHandlers_;
+  if (c->hooks_ & Component::kTriggerStay) c->gameObject_->RefreshTriggerStayLayers();
   if ((c->hooks_ & Component::kTriggerAny) && c->gameObject_->triggerHandlers_ > 0) --c->gameObject_->triggerHandlers_;
   scheduler_.StopAllOf(c);
   scheduler_.CancelAllInvokes(c);

@@ -573,11 +573,13 @@ struct PhysicsWorld::Impl {
 
   // --- callbacks ------------------------------------------------------------------------------
   // Every component of the object present when the call began, while the object stays active;
-  // with `stayOnly`, only those that override OnTriggerStay (the call that runs every step).
+  // with `stayFrom` (a layer), only those whose OnTriggerStay, the call that runs every step,
+  // hears that layer.
   template <class F>
-  static void ToObject(Collider* self, const char* what, F&& f, bool stayOnly = false) {
+  static void ToObject(Collider* self, const char* what, F&& f, int stayFrom = -1) {
     GameObject& go = self->gameObject();
-    if (!go.activeInHierarchy() || go.destroyed() || (stayOnly && !go.hasTriggerStayHandlers())) return;
+    const bool stayOnly = stayFrom >= 0;
+    if (!go.activeInHierarchy() || go.destroyed() || (stayOnly && !go.hearsTriggerStayFrom(stayFrom))) return;
     Runtime& rt = go.runtime();
     SlotId goId = go.id();
     // Callbacks only append components, so the first n stay where they are.
@@ -588,7 +590,7 @@ struct PhysicsWorld::Impl {
       const auto& list = go.components();
       if (i >= list.size()) return;
       Component* c = list[i].get();
-      if (c->destroyed() || (stayOnly && !c->wantsTriggerStay())) continue;
+      if (c->destroyed() || (stayOnly && !c->hearsTriggerStayFrom(stayFrom))) continue;
       called = true;
       rt.Guard(c, what, [&] { f(*c); });
     }
@@ -606,11 +608,11 @@ struct PhysicsWorld::Impl {
     SlotId ida = detail::IdOf(a), idb = detail::IdOf(b);
     ToObject(a, names[k], [&](Component& c) {
       if (Component* other = rt.LookupComponent(idb)) call(c, *static_cast<Collider*>(other));
-    }, stay);
+    }, stay ? b->gameObject().layer() : -1);
     if (!rt.LookupComponent(idb)) return;
     ToObject(b, names[k], [&](Component& c) {
       if (Component* other = rt.LookupComponent(ida)) call(c, *static_cast<Collider*>(other));
-    }, stay);
+    }, stay ? a->gameObject().layer() : -1);
   }
 
   void Deliver(std::vector<Event>& events) {
@@ -667,8 +669,11 @@ struct PhysicsWorld::Impl {
       events.push_back({Event::Enter, p->id, q->id, p->c, q->c, {}, {}, i});
     } else if (PairState* st = &triggerList[*at].s; st->stamp != stamp) {
       st->stamp = stamp;
-      // The per-step call goes only to overriders; a pair with none on either side has nothing to send.
-      if (p->c->gameObject().hasTriggerStayHandlers() || q->c->gameObject().hasTriggerStayHandlers())
+      // The per-step call goes only to overriders that hear the other side's layer; a pair with
+      // none on either side has nothing to send.
+      const GameObject& pg = p->c->gameObject();
+      const GameObject& qg = q->c->gameObject();
+      if (pg.hearsTriggerStayFrom(qg.layer()) || qg.hearsTriggerStayFrom(pg.layer()))
         events.push_back({Event::Stay, st->a, st->b, st->ca, st->cb, {}, {}, *at});
     }
   }
@@ -846,7 +851,6 @@ struct PhysicsWorld::Impl {
       }
     }
     // Pairs not seen this step have separated.
-    size_t w = 0;
     for (TriggerPair& tp : triggerList) {
       if (!tp.live || tp.s.stamp == stamp) continue;
       events.push_back({Event::Exit, tp.s.a, tp.s.b, tp.s.ca, tp.s.cb, {}, {}});

@@ -17,15 +17,17 @@ void NameGameLayers() {
   Layers::SetName(layers::Shield, "Shield");
   Layers::SetName(layers::Magnet, "Magnet");
   Layers::SetName(layers::Reach, "Reach");
+  Layers::SetName(layers::PlayerView, "PlayerView");
   Layers::SetName(layers::BotDetection, "BotDetection");
 }
 
 void ConfigureLayerCollisions(engine::PhysicsWorld& world) {
-  for (int other : {layers::Default, layers::Ground, layers::Prop, layers::Pickup, layers::Volume, layers::BotDetection})
+  for (int other : {layers::Default, layers::Ground, layers::Prop, layers::Pickup, layers::Volume, layers::PlayerView,
+                    layers::BotDetection})
     world.IgnoreLayerCollision(layers::BotDetection, other, true);
   // Volumes and pads are looked for by the combatants' bodies, never by the scenery.
-  for (int l : {layers::Pickup, layers::Volume})
-    for (int other : {layers::Ground, layers::Prop, layers::Pickup, layers::Volume})
+  for (int l : {layers::Pickup, layers::Volume, layers::PlayerView})
+    for (int other : {layers::Ground, layers::Prop, layers::Pickup, layers::Volume, layers::PlayerView})
       world.IgnoreLayerCollision(l, other, true);
   // A shield must not block anyone's way, and a magnet looks for nothing but pickups. A pickup
   // sphere meets pickups and combatants' bodies (a bot hears any trigger leave its body); to

@@ -21,6 +21,9 @@ constexpr int Volume = 12;      // statue views, ranges and zones
 constexpr int Shield = 13;      // deflect-ability shields: only bombs and bullets meet them
 constexpr int Magnet = 14;      // bomb magnets: only pickups meet them
 constexpr int Reach = 15;       // a combatant's pickup sphere: only pickups and bodies meet it
+// The player's view volume: met as a volume is, on a layer of its own so that the bots' bodies,
+// which listen for it every step, hear no other volume.
+constexpr int PlayerView = 16;
 constexpr int BotDetection = 30;
 }  // namespace layers
 

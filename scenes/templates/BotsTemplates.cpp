@@ -65,6 +65,8 @@ SoundMetaData Sound(Runtime& rt, const char* name) {
 GameObject* NpcBot(Runtime& rt) {
   GameObject* root = rt.CreateObject("NpcBot");
   auto* npc = root->AddComponent<NpcController>();
+  // Its per-step call only looks for the player's view volume.
+  npc->HearTriggerStayFrom(1u << layers::PlayerView);
   CombatantRig rig = AttachCombatantRig(*root, {0.85f, 0.35f, 0.3f}, false);
 
   auto* ac = AttachCharacterAnimator(rt, *root);
@@ -106,6 +108,10 @@ GameObject* NpcBot(Runtime& rt) {
   det->SetLayer(layers::BotDetection);
   det->AddComponent<SphereCollider>(7.f, true);
   auto* dp = det->AddComponent<DetectPlayers>();
+  // Its per-step call is for dodging thrown bombs; the bots and the player it keeps count of come
+  // and go through enter and exit.
+  dp->HearTriggerStayFrom(1u << layers::Bomb);
+  dp->playerLayers = 1u << layers::Player;
   dp->bot = root;
   dp->npcController = npc;
   dp->weaponController = rig.weapon;

@@ -195,7 +195,7 @@ PlayerController* BuildPlayer(Runtime& rt, Vec3 at) {
   // aim point; the bomb-range stat scales it.
   GameObject* fov = rt.CreateObject("PlayerFOV", &player->transform());
   fov->SetTag(tags::PlayerFOV);
-  fov->SetLayer(layers::Volume);
+  fov->SetLayer(layers::PlayerView);
   fov->transform().SetLocalPosition({0, 0.05f, 0});
   fov->AddComponent<SphereCollider>(kPlayerViewRadius, true);
   tpc->PlayerFOV = fov;

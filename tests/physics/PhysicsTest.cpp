@@ -175,6 +175,44 @@ TEST_F(PhysicsTest, TriggersMeetAcrossTheArenaAndOnlyPairsSomeoneHearsAreTracked
   EXPECT_EQ(world->triggerPairCount(), before + 1) << "the sensor on the ground";
 }
 
+
+// A stay listener that hears one layer gets the per-step call for that layer's colliders only,
+// while enter and exit still come from every layer; a listener beside it that hears everything
+// keeps hearing everything, and what an object hears follows its listeners as they change.
+TEST_F(PhysicsTest, StayCallsGoOnlyToListenersOfTheOtherSidesLayer) {
+  auto* zone = Box("zone", {0, 0, 0}, {4, 4, 4}, true);
+  auto* picky = zone->AddComponent<Contacts>();
+  picky->HearTriggerStayFrom(1u << 5);
+  auto* onLayer = MovingBall("on layer", {-1, 0, 0});
+  onLayer->SetLayer(5);
+  auto* offLayer = MovingBall("off layer", {1, 0, 0});
+  offLayer->SetLayer(6);
+  auto* offLog = offLayer->AddComponent<Contacts>();  // hears the zone's layer 0
+  Step(4);  // both enter on the first step and stay on the next three
+  EXPECT_EQ(picky->enters, 2);
+  EXPECT_EQ(picky->stays, 3) << "from the layer-5 ball only";
+  EXPECT_EQ(offLog->stays, 3);
+
+  auto* all = zone->AddComponent<Contacts>();
+  Step(2);
+  EXPECT_EQ(all->stays, 4) << "both balls, from the step it arrived";
+  EXPECT_EQ(picky->stays, 5);
+
+  picky->HearTriggerStayFrom(0);
+  all->HearTriggerStayFrom(1u << 6);
+  Step();
+  EXPECT_EQ(picky->stays, 5);
+  EXPECT_EQ(all->stays, 5);
+  EXPECT_TRUE(zone->hearsTriggerStayFrom(6));
+  EXPECT_FALSE(zone->hearsTriggerStayFrom(5));
+
+  rt.Destroy(all);
+  Step();
+  EXPECT_FALSE(zone->hasTriggerStayHandlers()) << "the one left hears no layer";
+  EXPECT_EQ(offLog->stays, 7) << "the ball's own listener heard every step after the first";
+  EXPECT_EQ(picky->exits, 0);
+}
+
 TEST_F(PhysicsTest, RaycastHonoursLayerMaskDistanceAndBadInput) {
   Layers::SetName(20, "PhysTestNear");
   Layers::SetName(21, "PhysTestFar");
