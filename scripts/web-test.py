@@ -434,8 +434,9 @@ def run(b, base, width, height, a, checks):
     else:
         checks.report(False, "touch in the match", "not in the match within 90 s; last state %s" % b.state())
 
-    # 5. Autoplay plays a match at level 5 to its result; a screenshot shows the arena.
-    b.navigate(base + "?scene=Blastara&level=5&autoplay&seed=3")
+    # 5. Autoplay plays a match at level 5 to its result, its 3D view at half size; a screenshot
+    # shows the arena.
+    b.navigate(base + "?scene=Blastara&level=5&autoplay&seed=3&render-scale=0.5")
     s = b.wait("match", lambda: scene_is(b, "Blastara"), 90)
     if not checks.report(bool(s), "match starts", "scene Blastara at level %s" % (s or {}).get("level")
                          if s else "not in the match within 90 s; last state %s" % b.state()):

@@ -24,6 +24,7 @@
     'autoplay-skill': NUMBER,
     'popup': NAME,
     'text-size': NAME,
+    'render-scale': NUMBER,
     'ads': NAME,
     'offline': null,
     'tuning': null,
