@@ -79,7 +79,7 @@ class GameObject {
   }
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-  // Whether a live component here overrides OnTriggerStay (physics skips the others' objects).
+  // Whether a live component here overrides OnTriggerStay and hears some layer.
   bool hasTriggerStayHandlers() const { return triggerStayLayers_ != 0; }
   // The layers whose colliders some live component's OnTriggerStay here hears.
   bool hearsTriggerStayFrom(int layer) const { return layer >= 0 && layer < 32 && (triggerStayLayers_ >> layer & 1u); }

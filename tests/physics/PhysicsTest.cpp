@@ -175,7 +175,6 @@ TEST_F(PhysicsTest, TriggersMeetAcrossTheArenaAndOnlyPairsSomeoneHearsAreTracked
   EXPECT_EQ(world->triggerPairCount(), before + 1) << "the sensor on the ground";
 }
 
-
 // A stay listener that hears one layer gets the per-step call for that layer's colliders only,
 // while enter and exit still come from every layer; a listener beside it that hears everything
 // keeps hearing everything, and what an object hears follows its listeners as they change.
