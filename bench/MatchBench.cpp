@@ -1,6 +1,6 @@
 // Game-logic cost of one frame of a full match, physics included (no drawing): the Blastara
-// scene with 10 combatants carrying their whole combat rig, 30 bomb pads and 20 bombs kept in
-// flight (thrown again as they go off).
+// scene with 10 combatants carrying their whole combat rig besides the level's own bots, 30 bomb
+// pads and 20 bombs kept in flight (thrown again as they go off).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -20,6 +20,7 @@
 #include "scenes/MatchScene.h"
 #include "scenes/arena/Arena.h"
 #include "scenes/templates/CombatTemplates.h"
+#include "MatchExtras.h"
 
 namespace {
 using namespace engine;
@@ -59,7 +60,8 @@ struct MatchFixture {
     pads = int(rt.FindObjectOfType<BombManager>()->availableBombs.size());
     for (int i = 0; pads < 30; ++i, ++pads)
       Templates::Instantiate(scenes::combat_paths::RegularPad, Placement{Vec3(-18.f + 4.f * float(i), 0.f, 17.f)});
-    rt.RunFrames(240);  // past the countdown: the match runs
+    bench::KeepAlive(*gm);  // the level's own bots too
+    bench::RunIntoPlay(rt, *gm, 0);
   }
 
   int InFlight() {

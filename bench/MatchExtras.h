@@ -2,6 +2,8 @@
 // Extra bots for match benchmarks: the arena's roster grows to `total` bots, placed at random
 // walkable points near the centre, each with a random brain, entered in the match like the
 // roster's own.
+#include <memory>
+
 #include "architecture/db/DBInt.h"
 #include "bots/BotHandler.h"
 #include "bots/NpcController.h"
@@ -58,6 +60,17 @@ inline GameManager* LoadMatch(engine::Runtime& rt, int level) {
     gm->playerTransform = &go->transform();
   }
   return gm;
+}
+
+// Runs the loaded match's countdown out, then `frames` more. A level that brings new bombs waits
+// for a tap on their info graphic before its countdown; here play starts as the countdown would
+// start it, so the bots are deciding either way.
+inline void RunIntoPlay(engine::Runtime& rt, GameManager& gm, int frames) {
+  auto started = std::make_shared<int>(0);
+  gm.OnGameStart->Handler.Subscribe([started] { ++*started; });
+  rt.RunUntil([&] { return *started > 0; }, 6.f);
+  if (!*started) gm.OnGameStart->Invoke();
+  rt.RunFrames(frames);
 }
 
 // Unkillable combatants, so the field's size holds for the whole measurement.

@@ -97,7 +97,7 @@ void BM_OverlayMatchFrame(benchmark::State& st) {
     GameManager* gm = bench::LoadMatch(rt, 12);
     bench::KeepAlive(*gm);
     DebugOverlay* overlay = Install(rt, mode);
-    rt.RunFrames(300);  // past the countdown: everyone is deciding
+    bench::RunIntoPlay(rt, *gm, 60);  // everyone is deciding
     bench::KeepAlive(*gm);
     // No window here, but the UI builds its ImGui frame all the same, so the panel and the world
     // view are drawn (into draw lists nobody shows) as in a window.
