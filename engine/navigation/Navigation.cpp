@@ -281,6 +281,28 @@ struct NavigationSystem::Impl {
     return true;
   }
 
+  // Whether a neighbour overlaps the agent, or would within half as long again as its avoidance
+  // looks ahead, if the agent walked on at its desired velocity and the neighbour at its own. In
+  // a dense field most neighbours walk alongside or away; sampling for them picks a velocity
+  // next to the desired one anyway.
+  bool Threatened(const dtCrowdAgent& ag, const dtCrowdAgentParams& params) const {
+    const float horizon = 1.5f * crowd->getObstacleAvoidanceParams(params.obstacleAvoidanceType)->horizTime;
+    for (int i = 0; i < ag.nneis; ++i) {
+      const dtCrowdAgent& o = *crowd->getAgent(ag.neis[i].idx);
+      const float px = o.npos[0] - ag.npos[0], pz = o.npos[2] - ag.npos[2];
+      const float vx = ag.dvel[0] - o.vel[0], vz = ag.dvel[2] - o.vel[2];
+      const float r = ag.params.radius + o.params.radius;
+      const float c = px * px + pz * pz - r * r;
+      if (c <= 0) return true;
+      // The first time t > 0 with |p - v t| = r, if the gap closes at all.
+      const float b = px * vx + pz * vz, vv = vx * vx + vz * vz;
+      if (b <= 0 || vv < 1e-8f) continue;
+      const float disc = b * b - vv * c;
+      if (disc >= 0 && (b - std::sqrt(disc)) < horizon * vv) return true;
+    }
+    return false;
+  }
+
   void Update(float dt) {
     if (!crowd || dt <= 0) return;
     auto list = agents;
@@ -290,10 +312,10 @@ struct NavigationSystem::Impl {
       if (glm::length(a->transform().position() - a->lastWritten_) > 1e-3f) Place(a, Surface(a), true);
       if (a->index_ < 0) continue;
       dtCrowdAgentParams params = Params(a);
-      // With nobody in reach (as of the last update) there is nothing to avoid: the agent takes
-      // its corridor's velocity exactly instead of the nearest of the sampled ones, and the
-      // sampling, the crowd's biggest cost, is skipped. Walls are the corridor's business.
-      if (const dtCrowdAgent* ag = crowd->getAgent(a->index_); ag && ag->nneis == 0)
+      // With nobody on a collision course (as of the last update) there is nothing to avoid: the
+      // agent takes its corridor's velocity exactly instead of the nearest of the sampled ones,
+      // and the sampling, the crowd's biggest cost, is skipped. Walls are the corridor's business.
+      if (const dtCrowdAgent* ag = crowd->getAgent(a->index_); ag && !Threatened(*ag, params))
         params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
       crowd->updateAgentParameters(a->index_, &params);
     }

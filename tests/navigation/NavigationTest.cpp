@@ -117,8 +117,13 @@ TEST_F(NavigationTest, RandomPointsAreOnTheMeshAndWithinRange) {
 // touching and without zigzagging, and each still arrives where it was sent.
 TEST_F(NavigationTest, AgentsMeetingHeadOnPassSmoothlyAndArrive) {
   std::vector<NavMeshAgent*> walkers;
+  // Two pairs head on, and two that would reach (0, -5) at the same moment at right angles: the
+  // crossing takes a sharper swerve (one frame of walking into the other's path turns about 170
+  // degrees without avoidance).
+  constexpr size_t kHeadOn = 4;
   const std::vector<std::pair<Vec3, Vec3>> trips = {
-      {{-8, 0, 4}, {8, 0, 4}}, {{8, 0, 4.2f}, {-8, 0, 4.2f}}, {{-8, 0, 5}, {8, 0, 5}}, {{8, 0, 5.3f}, {-8, 0, 5.3f}}};
+      {{-8, 0, 4}, {8, 0, 4}},   {{8, 0, 4.2f}, {-8, 0, 4.2f}}, {{-8, 0, 5}, {8, 0, 5}}, {{8, 0, 5.3f}, {-8, 0, 5.3f}},
+      {{-4, 0, -5}, {8, 0, -5}}, {{0, 0, -9}, {0, 0, -1.6f}}};
   for (size_t i = 0; i < trips.size(); ++i) {
     auto* a = Agent(("walker" + std::to_string(i)).c_str(), trips[i].first);
     a->avoidancePriority = 50;
@@ -127,7 +132,7 @@ TEST_F(NavigationTest, AgentsMeetingHeadOnPassSmoothlyAndArrive) {
   }
   std::vector<Vec3> last(walkers.size()), heading(walkers.size(), Vec3(0));
   for (size_t i = 0; i < walkers.size(); ++i) last[i] = walkers[i]->transform().position();
-  float closest = 1e9f, sharpest = 0;
+  float closest = 1e9f, sharpest[2] = {0, 0};  // head on, crossing
   for (int f = 0; f < 60 * 8; ++f) {
     rt.Step(1 / 60.f);
     for (size_t i = 0; i < walkers.size(); ++i) {
@@ -135,7 +140,8 @@ TEST_F(NavigationTest, AgentsMeetingHeadOnPassSmoothlyAndArrive) {
       last[i] = p;
       if (glm::length(d) > 0.03f) {  // moving at a walking pace: how far the heading turned since
         Vec3 h = glm::normalize(d);
-        if (glm::length(heading[i]) > 0) sharpest = std::max(sharpest, std::acos(std::clamp(glm::dot(h, heading[i]), -1.f, 1.f)));
+        float& s = sharpest[i < kHeadOn ? 0 : 1];
+        if (glm::length(heading[i]) > 0) s = std::max(s, std::acos(std::clamp(glm::dot(h, heading[i]), -1.f, 1.f)));
         heading[i] = h;
       }
       for (size_t j = i + 1; j < walkers.size(); ++j)
@@ -143,7 +149,8 @@ TEST_F(NavigationTest, AgentsMeetingHeadOnPassSmoothlyAndArrive) {
     }
   }
   EXPECT_GT(closest, 0.6f) << "two radii are 0.8 m; the crowd may squeeze a little, never overlap";
-  EXPECT_LT(glm::degrees(sharpest), 8.f) << "the sharpest turn in one frame";
+  EXPECT_LT(glm::degrees(sharpest[0]), 8.f) << "the sharpest turn in one frame, head on";
+  EXPECT_LT(glm::degrees(sharpest[1]), 35.f) << "the sharpest turn in one frame, crossing";
   for (size_t i = 0; i < walkers.size(); ++i)
     EXPECT_LT(Dist2D(walkers[i]->transform().position(), trips[i].second), 0.3f) << walkers[i]->name();
 }
