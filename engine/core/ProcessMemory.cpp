@@ -1,9 +1,13 @@
 #include "engine/core/ProcessMemory.h"
 
 #include <cstdio>
+#include <cstring>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace engine::memory {
 
@@ -39,6 +43,31 @@ double HeapInUseMB() {
   struct mallinfo2 mi = mallinfo2();
 #endif
   return double(mi.uordblks + mi.hblkhd) / (1024.0 * 1024.0);
+}
+
+size_t ReleaseLibraryCode(const char* fileNamePart) {
+  size_t released = 0;
+#if defined(__linux__)
+  if (!fileNamePart || !*fileNamePart) return 0;
+  std::FILE* f = std::fopen("/proc/self/maps", "r");
+  if (!f) return 0;
+  char line[4096];
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned long from = 0, to = 0;
+    char perms[8] = {};
+    int path = 0;
+    if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &from, &to, perms, &path) < 3 || path <= 0) continue;
+    // Only private code that was never written: dropping a written page would lose the write.
+    if (std::strcmp(perms, "r-xp") != 0) continue;
+    const char* file = std::strrchr(line + path, '/');
+    if (!file || !std::strstr(file + 1, fileNamePart)) continue;
+    if (madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) released += to - from;
+  }
+  std::fclose(f);
+#else
+  (void)fileNamePart;
+#endif
+  return released;
 }
 
 }  // namespace engine::memory

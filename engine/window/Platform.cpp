@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessMemory.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/imgui/ImGuiLayer.h"
@@ -99,6 +100,11 @@ bool OpenWindow(const WindowOptions& o, std::unique_ptr<Window>& window, std::un
   }
   window = std::move(w);
   renderer = std::move(r);
+  // The GL driver's shader compiler (LLVM, for the software rasteriser) runs static constructors
+  // all over its 100 MB of code as it loads, and the kernel maps in 64 KB around each: some 20 MB
+  // that stays resident for nothing. What the compiler runs again (the driver compiles shader
+  // variants as new states are drawn) comes back from the page cache.
+  memory::ReleaseLibraryCode("libLLVM");
   return true;
 }
 
