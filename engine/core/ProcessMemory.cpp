@@ -5,7 +5,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
 #endif
 
@@ -47,7 +47,7 @@ double HeapInUseMB() {
 
 size_t ReleaseLibraryCode(const char* fileNamePart) {
   size_t released = 0;
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   if (!fileNamePart || !*fileNamePart) return 0;
   std::FILE* f = std::fopen("/proc/self/maps", "r");
   if (!f) return 0;
