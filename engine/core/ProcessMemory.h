@@ -17,8 +17,8 @@ double HeapInUseMB();
 // Gives back the resident pages of the code (executable, unwritable) mappings of every loaded
 // file whose name contains `fileNamePart`; pages the process runs again come back from the page
 // cache. Data mappings are never touched. Returns the bytes of the mappings released; 0 without
-// /proc. For code run once at load, such as the static constructors of a large library, which the
-// kernel maps in around each page touched and never unmaps while memory is plentiful.
+// /proc. For code run once, such as a large library's start-up, which the kernel maps in around
+// each page touched and never unmaps while memory is plentiful.
 size_t ReleaseLibraryCode(const char* fileNamePart);
 
 }  // namespace engine::memory

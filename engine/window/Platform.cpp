@@ -100,10 +100,11 @@ bool OpenWindow(const WindowOptions& o, std::unique_ptr<Window>& window, std::un
   }
   window = std::move(w);
   renderer = std::move(r);
-  // The GL driver's shader compiler (LLVM, for the software rasteriser) runs static constructors
-  // all over its 100 MB of code as it loads, and the kernel maps in 64 KB around each: some 20 MB
-  // that stays resident for nothing. What the compiler runs again (the driver compiles shader
-  // variants as new states are drawn) comes back from the page cache.
+  // Coming up, the GL driver's shader compiler (LLVM, for the software rasteriser) touches code
+  // all over its 100 MB (static constructors, pass registration, the first compiles), and the
+  // kernel maps in 64 KB around each page: some 20 MB that stays resident for nothing. What the
+  // compiler runs again (shader variants built as new states are drawn) comes back from the page
+  // cache.
   memory::ReleaseLibraryCode("libLLVM");
   return true;
 }
