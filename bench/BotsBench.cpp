@@ -108,11 +108,11 @@ void BM_BotsMatchFrame(benchmark::State& st) {
   const double cpuUs = cpu / double(st.iterations()) * 1e6;
   st.counters["frame_cpu_us"] = cpuUs;
   st.counters["per_bot_cpu_us"] = alive > 0 ? cpuUs / alive : 0;
+  st.counters["turn_p99_deg"] = walks.TurnPercentile(0.99);
+  st.counters["overlaps"] = double(walks.overlaps) / double(st.iterations());
   // Each bot's detection and range volumes meet the bodies and pickup spheres of the bots near
   // it, so in one arena the pairs grow with the square of the field; what each pair costs per
   // step is what has to stay small.
-  st.counters["turn_p99_deg"] = walks.TurnPercentile(0.99);
-  st.counters["overlaps"] = double(walks.overlaps) / double(st.iterations());
   if (auto* w = rt.GetSystem<PhysicsWorld>()) st.counters["triggerPairs"] = double(w->triggerPairCount());
   st.counters["statues"] = double(rt.FindObjectsOfType<EnemyHandler>().size());
   Prefs::Exchange(nullptr);
